@@ -1,0 +1,45 @@
+# Helpers that keep the per-folder build rules in one place.
+
+# tvr_library(NAME DIR [DEPS...]): a static library of every .cpp in DIR.
+# A folder without sources yet gives an INTERFACE library so that the
+# dependency graph stays the same while the folder fills.
+function(tvr_library name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/lib ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/lib ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# tvr_tests(FOLDER LIB): one GoogleTest executable per tests/FOLDER/test_*.cpp.
+function(tvr_tests folder lib)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/test_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    set(exe ${folder}_${base})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${lib} tvr_testsupport GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${exe} PRIVATE
+      TVR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      TVR_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# tvr_benchmarks(): one Google Benchmark executable per bench/bench_*.cpp.
+function(tvr_benchmarks)
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/bench_*.cpp)
+  foreach(src ${benches})
+    get_filename_component(base ${src} NAME_WE)
+    add_executable(${base} ${src})
+    target_link_libraries(${base} PRIVATE tvr_partdata tvr_testsupport benchmark::benchmark)
+  endforeach()
+endfunction()

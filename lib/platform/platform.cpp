@@ -1,0 +1,77 @@
+#include "platform/platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+unsigned long sys_pid() { return static_cast<unsigned long>(::getpid()); }
+
+void sys_sleep(unsigned ms) {
+  timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+std::int64_t sys_now() { return static_cast<std::int64_t>(::time(nullptr)); }
+
+const Seam kSystem{sys_pid, sys_sleep, sys_now};
+Seam current = kSystem;
+
+}  // namespace
+
+Seam& seam() { return current; }
+const Seam& system_seam() { return kSystem; }
+
+FileStatus file_status(const char* path) {
+  FileStatus fs;
+  struct stat st;
+  if (path && ::stat(path, &st) == 0) {
+    fs.exists = true;
+    fs.is_dir = S_ISDIR(st.st_mode);
+    fs.mtime = static_cast<std::int64_t>(st.st_mtime);
+    fs.size = static_cast<std::int64_t>(st.st_size);
+  }
+  return fs;
+}
+
+bool exists(const char* path) { return file_status(path).exists; }
+bool is_directory(const char* path) { return file_status(path).is_dir; }
+
+bool list_directory(const char* dir, std::vector<DirEntry>& out) {
+  out.clear();
+  DIR* d = ::opendir(dir);
+  if (!d) return false;
+  std::string base(dir);
+  if (!base.empty() && base.back() != '/') base += '/';
+  while (dirent* e = ::readdir(d)) {
+    DirEntry de;
+    de.name = e->d_name;
+    if (e->d_type == DT_DIR) {
+      de.is_dir = true;
+    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      de.is_dir = is_directory((base + de.name).c_str());
+    }
+    out.push_back(std::move(de));
+  }
+  ::closedir(d);
+  return true;
+}
+
+int make_directory(const char* path) {
+  if (::mkdir(path, 0777) == 0) return 0;
+  return errno;
+}
+
+std::string current_directory() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) return std::string();
+  return std::string(buf);
+}
+
+}  // namespace platform

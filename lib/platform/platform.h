@@ -1,0 +1,55 @@
+// The small layer that stands in for the operating-system services the
+// system was written against: process id, sleeping, the clock, file status,
+// directory enumeration and creation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Process id, sleep and clock pass through one replaceable seam so that
+// tests can drive time instead of waiting.
+struct Seam {
+  unsigned long (*process_id)();
+  void (*sleep_ms)(unsigned ms);
+  std::int64_t (*now_seconds)();  // seconds on the same scale as file times
+};
+
+// The seam in force; tests may overwrite its members and restore them.
+Seam& seam();
+// The real system implementation of the seam.
+const Seam& system_seam();
+
+inline unsigned long process_id() { return seam().process_id(); }
+inline void sleep_ms(unsigned ms) { seam().sleep_ms(ms); }
+inline std::int64_t now_seconds() { return seam().now_seconds(); }
+
+struct FileStatus {
+  bool exists = false;
+  bool is_dir = false;
+  std::int64_t mtime = 0;  // whole seconds
+  std::int64_t size = 0;
+};
+
+FileStatus file_status(const char* path);
+bool exists(const char* path);
+bool is_directory(const char* path);
+
+struct DirEntry {
+  std::string name;
+  bool is_dir = false;
+};
+
+// Every entry of a directory, "." and ".." included, in the order the
+// system gives them. False when the directory cannot be searched.
+bool list_directory(const char* dir, std::vector<DirEntry>& out);
+
+// Creates one directory. 0 when created, else the errno value.
+int make_directory(const char* path);
+
+// The current directory, empty on failure.
+std::string current_directory();
+
+}  // namespace platform
