@@ -38,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SinkRouting,
                          ::testing::Values(Route{0, 0, "", "w\n", ""},
                                            Route{0, 1, "", "", ""},
                                            Route{1, 0, "w\n", "", "t\n"},
-                                           Route{1, 1, "w\n", "", "t\n"}));
+                                           Route{1, 1, "w\n", "", "t\n"}),
+                         [](const ::testing::TestParamInfo<Route>& i) {
+                           return std::string("verbose") + std::to_string(i.param.verbose) +
+                                  "_quiet" + std::to_string(i.param.quiet);
+                         });
 
 TEST(Switches, ReturnPreviousSettingAsZeroOrOne) {
   EXPECT_EQ(err_verbose(1), 0);
