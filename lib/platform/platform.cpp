@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <cstdio>
 #include <dirent.h>
+#include <sys/sysinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,28 @@ std::string current_directory() {
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf) == nullptr) return std::string();
   return std::string(buf);
+}
+
+std::uint64_t available_memory() {
+  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    unsigned long long kib = 0;
+    bool found = false;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1) {
+        found = true;
+        break;
+      }
+    }
+    std::fclose(f);
+    if (found) return static_cast<std::uint64_t>(kib) * 1024u;
+  }
+  struct sysinfo si;
+  if (::sysinfo(&si) == 0) {
+    std::uint64_t unit = si.mem_unit ? si.mem_unit : 1;
+    return (static_cast<std::uint64_t>(si.freeram) + si.bufferram) * unit;
+  }
+  return 0;
 }
 
 }  // namespace platform

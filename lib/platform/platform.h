@@ -52,4 +52,9 @@ int make_directory(const char* path);
 // The current directory, empty on failure.
 std::string current_directory();
 
+// The memory the system reports as available to new allocations, in bytes
+// (MemAvailable of /proc/meminfo, else free plus buffer memory); 0 when
+// nothing can be read.
+std::uint64_t available_memory();
+
 }  // namespace platform

@@ -42,3 +42,20 @@ TEST(Platform, StatusListingAndCreation) {
   EXPECT_FALSE(platform::list_directory((root / "nope").c_str(), entries));
   fs::remove_all(root);
 }
+
+TEST(Platform, AvailableMemoryIsAPlausibleFigure) {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  unsigned long long total_kib = 0;
+  while (meminfo >> key) {
+    if (key == "MemTotal:") {
+      meminfo >> total_kib;
+      break;
+    }
+  }
+  const std::uint64_t avail = platform::available_memory();
+  EXPECT_GT(avail, 0u);
+  if (total_kib) {
+    EXPECT_LE(avail, static_cast<std::uint64_t>(total_kib) * 1024);
+  }
+}

@@ -1,0 +1,152 @@
+// Reading records: the next one (fbread) or record n of a direct file
+// (fbreadr).
+#include "foundation/fbread.h"
+
+#include <cstring>
+
+#include "foundation/fbcommon.h"
+#include "foundation/fbwrite.h"
+#include "foundation/tvrerr.h"
+
+namespace {
+
+std::int64_t record_offset(const fbunit* u, std::int64_t n) {
+  return static_cast<std::int64_t>(u->header.start) + FB_BLOCK_SIZE + (n - 1) * u->reclen;
+}
+
+fbunit* begin(const int* unit, int* status) {
+  fbunit* u = fb_state(*unit);
+  fb_set_current(*unit, u);
+  if (!u) {
+    *status = WF_BADUNIT;
+    return nullptr;
+  }
+  u->status_addr = status;
+  if (!u->open) {
+    fb_fail(u, WF_NOTOPEN);
+    return nullptr;
+  }
+  return u;
+}
+
+int write_pending(fbunit* u) {
+  if (!u->pending) return 0;
+  return fbwrite(u);
+}
+
+// Takes the descriptor of a sequential record body into the unit. The
+// descriptor must end with its NUL inside the body and be well formed.
+int take_descriptor(fbunit* u, int body) {
+  u->desclen = 0;
+  u->desc[0] = '\0';
+  u->nelems = 0;
+  const void* nul = std::memchr(u->buffer.data(), '\0', static_cast<size_t>(body));
+  if (!nul) return WF_SYNTAX;
+  int len = static_cast<int>(static_cast<const unsigned char*>(nul) - u->buffer.data());
+  if (len > FB_DESC_MAX) return WF_SYNTAX;
+  fbelem elems[FB_MAX_ELEMENTS];
+  int n = 0;
+  if (!fb_parse_descriptor(reinterpret_cast<const char*>(u->buffer.data()), len, elems, &n))
+    return WF_SYNTAX;
+  std::memcpy(u->desc, u->buffer.data(), static_cast<size_t>(len));
+  u->desc[len] = '\0';
+  u->desclen = len;
+  std::memcpy(u->elems, elems, sizeof elems);
+  u->nelems = n;
+  u->cursor = len + 1;
+  u->value_start = len + 1;
+  return 0;
+}
+
+int read_sequential(fbunit* u) {
+  std::int16_t body = 0, prev = 0;
+  if (fb_read_head(u, u->position, &body, &prev)) return WF_READ;
+  if (body < 0) return WF_READ;
+  if (fb_reserve(u, static_cast<size_t>(body) + FB_HEAD_SIZE)) return WF_NOMEM;
+  if (fb_io_read(u, u->position + FB_HEAD_SIZE, u->buffer.data(), static_cast<size_t>(body)))
+    return WF_READ;
+  u->position += FB_HEAD_SIZE + body;
+  u->before_body = body;
+  u->before_prev = prev;
+  u->at_body = 0;
+  u->at_prev = body;
+  u->reclen = body;
+  u->recno += 1;
+  u->cursor = 0;
+  u->value_start = 0;
+  u->elem_cursor = 0;
+  if (u->header.desc_stored) return take_descriptor(u, body);
+  u->nelems = 0;
+  return 0;
+}
+
+int read_direct(fbunit* u) {
+  bool block = u->recno == -1;
+  int n = block ? FB_BLOCK_SIZE : u->reclen;
+  if (fb_io_read(u, u->position, u->buffer.data(), static_cast<size_t>(n))) return WF_READ;
+  u->position += n;
+  u->recno += 1;
+  u->on_block = block;
+  u->cursor = 0;
+  u->value_start = 0;
+  u->elem_cursor = 0;
+  return 0;
+}
+
+// Reads the record at the unit's position; the checks are done.
+void read_next(fbunit* u, int* status) {
+  int st = write_pending(u);
+  if (st) {
+    fb_fail(u, st);
+    return;
+  }
+  u->on_block = false;
+  st = u->header.kind == 0 ? read_direct(u) : read_sequential(u);
+  u->cur_type = 'X';
+  u->cur_count = 0;
+  u->direction = 0;
+  if (st) {
+    fb_fail(u, st);
+    return;
+  }
+  *status = u->last_status;
+}
+
+}  // namespace
+
+void fbread(const int* unit, int* status) {
+  fbunit* u = begin(unit, status);
+  if (!u) return;
+  if (u->recno >= u->header.count) {
+    fb_fail(u, WF_EOF);
+    return;
+  }
+  read_next(u, status);
+}
+
+void fbreadr(const int* unit, const int* n, int* status) {
+  fbunit* u = begin(unit, status);
+  if (!u) return;
+  if (u->header.kind != 0) {
+    fb_fail(u, WF_BADMODE);
+    return;
+  }
+  int st = write_pending(u);
+  if (st) {
+    fb_fail(u, st);
+    return;
+  }
+  int rec = *n;
+  if (rec >= 1 && rec <= u->header.count) {
+    u->recno = rec - 1;
+    u->position = record_offset(u, rec);  // no seek when it is the next one
+  } else if (rec == 0) {
+    u->recno = -1;
+    u->position = u->header.start;
+  } else {
+    fb_fail(u, WF_EOF);
+    return;
+  }
+  read_next(u, status);
+  if (u->recno < 0) u->recno = 0;
+}

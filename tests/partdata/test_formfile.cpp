@@ -1,0 +1,223 @@
+// Direct-access formatted text files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "partdata/formfile.h"
+
+namespace {
+
+class Formfile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tvr_formfile_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    for (int u = 0; u < DF_UNITS; ++u) {
+      testing::internal::CaptureStdout();
+      Closedf(u);
+      testing::internal::GetCapturedStdout();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static void start() { testing::internal::CaptureStdout(); }
+  static std::string said() {
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+  }
+  std::string dir_;
+};
+
+TEST_F(Formfile, RecordsOfTheFirstLinesLength) {
+  const std::string path = file("pts.dat",
+                                "  1.5, 2\tabc \r\n"
+                                " -2.25, 3\tde  \r\n"
+                                "  7e1,-4\txyz \r\n");
+  ASSERT_EQ(frelun(), 0);
+  start();
+  ASSERT_EQ(Opendf(0, path.c_str(), "%f %d %s"), 0);
+  EXPECT_EQ(Rlendf(0), 15);
+  EXPECT_EQ(frelun(), 1);
+  float x = 0;
+  int i = 0;
+  char s[16] = "";
+  EXPECT_EQ(Readdf(0, 2, &x, &i, s), 0);
+  EXPECT_FLOAT_EQ(x, -2.25f);
+  EXPECT_EQ(i, 3);
+  EXPECT_STREQ(s, "de");
+  EXPECT_EQ(Readdf(0, 3, &x, &i, s), 0);
+  EXPECT_FLOAT_EQ(x, 70.0f);
+  EXPECT_EQ(i, -4);
+  EXPECT_STREQ(s, "xyz");
+  EXPECT_EQ(Readdf(0, 1, &x, &i, s), 0);
+  EXPECT_FLOAT_EQ(x, 1.5f);
+  EXPECT_EQ(said(), "");
+  EXPECT_EQ(Closedf(0), 0);
+  EXPECT_EQ(frelun(), 0);
+}
+
+// Lines of unequal length show where a read starts: the record after the
+// last one read is the next line, any other record is sought at
+// (n - 1) x record length.
+TEST_F(Formfile, OnlyARecordOutOfSequenceIsSought) {
+  const std::string path = file("seq.dat",
+                                "11 12\n"          // record length 6
+                                "21 22 23 24\n"    // offset 12 is "23 24"
+                                "31 32\n");
+  struct Step {
+    int n;
+    int a, b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"1, 2, 3 in turn", {{1, 11, 12}, {2, 21, 22}, {3, 31, 32}}},
+      {"3 then 1", {{3, 23, 24}, {1, 11, 12}}},
+      {"3 then 4", {{3, 23, 24}, {4, 31, 32}}},
+      {"1 then 3", {{1, 11, 12}, {3, 23, 24}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Opendf(4, path.c_str(), "%d %d"), 0) << c.what;
+    for (const Step& st : c.steps) {
+      int a = 0, b = 0;
+      EXPECT_EQ(Readdf(4, st.n, &a, &b), 0) << c.what;
+      EXPECT_EQ(a, st.a) << c.what << " record " << st.n;
+      EXPECT_EQ(b, st.b) << c.what << " record " << st.n;
+    }
+    EXPECT_EQ(Closedf(4), 0);
+  }
+}
+
+TEST_F(Formfile, RecordLengthTakesTheLineEndsThatFollow) {
+  const std::string path = file("ends.dat", "1 2\r\r\n\n3 4\r\r\n\n");
+  ASSERT_EQ(Opendf(9, path.c_str(), "%d%d"), 0);
+  EXPECT_EQ(Rlendf(9), 7);
+  int a = 0, b = 0;
+  EXPECT_EQ(Readdf(9, 2, &a, &b), 0);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 4);
+}
+
+TEST_F(Formfile, ConversionsAreCountedAndApplied) {
+  const std::string path = file("mix.dat", "5,skip,9.5,%x,7\n");
+  // "%%" is no conversion; "%*d" converts without storing.
+  start();
+  EXPECT_EQ(Opendf(2, path.c_str(), "%d %*s %lf %%%s %3d"), 0);
+  EXPECT_EQ(said(), "");
+  int a = 0, e = 0;
+  double d = 0;
+  char s[8] = "";
+  EXPECT_EQ(Readdf(2, 1, &a, &d, s, &e), 0);
+  EXPECT_EQ(a, 5);
+  EXPECT_DOUBLE_EQ(d, 9.5);
+  EXPECT_STREQ(s, "%x");
+  EXPECT_EQ(e, 7);
+  EXPECT_EQ(Closedf(2), 0);
+
+  // Conversion stops at the first field that does not convert.
+  const std::string bad = file("bad.dat", "1 x 3\n");
+  ASSERT_EQ(Opendf(2, bad.c_str(), "%d %d %d"), 0);
+  int p = -1, q = -1, r = -1;
+  EXPECT_EQ(Readdf(2, 1, &p, &q, &r), 0);
+  EXPECT_EQ(p, 1);
+  EXPECT_EQ(q, -1);
+  EXPECT_EQ(r, -1);
+}
+
+TEST_F(Formfile, Failures) {
+  const std::string good = file("good.dat", "1 2\r\n3 4\r\n");
+  const std::string empty = file("empty.dat", "");
+  const std::string missing = dir_ + "/none.dat";
+  struct Case {
+    int status;
+    std::string text;
+  };
+  auto run = [&](auto fn) {
+    start();
+    int st = fn();
+    return Case{st, said()};
+  };
+  auto expect = [](const Case& got, int status, const std::string& text) {
+    EXPECT_EQ(got.status, status) << text;
+    EXPECT_EQ(got.text, text);
+  };
+
+  expect(run([&] { return Opendf(10, good.c_str(), "%d %d"); }), -4,
+         "Opendf: invalid logical unit 10\n");
+  expect(run([&] { return Opendf(-1, good.c_str(), "%d %d"); }), -4,
+         "Opendf: invalid logical unit -1\n");
+  expect(run([&] { return Opendf(3, missing.c_str(), "%d %d"); }), -2,
+         "Opendf: problem openning " + missing + "\n");
+  expect(run([&] { return Opendf(3, empty.c_str(), "%d %d"); }), -7,
+         "Opendf: file " + empty + " read error\n");
+  expect(run([&] { return Opendf(3, good.c_str(), "%d"); }), -3,
+         "Opendf: error reading file " + good + ", can't read %d in 1 2\n");
+  EXPECT_EQ(frelun(), 0);
+  // None of the failed opens keeps the unit.
+  expect(run([&] { return Opendf(3, good.c_str(), "%d %d"); }), 0, "");
+  expect(run([&] { return Opendf(3, good.c_str(), "%d %d"); }), -1,
+         "Opendf: logical unit 3 is busy\n");
+
+  int a = 0, b = 0;
+  expect(run([&] { return Readdf(3, 3, &a, &b); }), -6,
+         "Readdf: Cannot acces record #3 on unit #3\n");
+  expect(run([&] { return Readdf(3, 0, &a, &b); }), -6,
+         "Readdf: Cannot acces record #0 on unit #3\n");
+  expect(run([&] { return Readdf(3, 2, &a, &b); }), 0, "");
+  EXPECT_EQ(a, 3);
+  // The record after the last one read, past the end: no seek, no line.
+  expect(run([&] { return Readdf(3, 3, &a, &b); }), -7,
+         "Readdf: Cannot read record #3 on unit #3\n");
+  expect(run([&] { return Readdf(3, 1, &a, &b); }), 0, "");
+  EXPECT_EQ(a, 1);
+
+  expect(run([&] { return Readdf(12, 1, &a, &b); }), -4, "Readdf: invalid logical unit 12\n");
+  expect(run([&] { return Readdf(5, 1, &a, &b); }), -5, "Readdf: Unit 5 is not opened\n");
+  expect(run([&] { return Rlendf(-2); }), -4, "Rlendf: invalid logical unit: -2\n");
+  expect(run([&] { return Rlendf(5); }), -5, "Rlendf: Unit 5 is not opened\n");
+  expect(run([&] { return Closedf(11); }), -4, "Closedf: invalid logical unit 11\n");
+  expect(run([&] { return Closedf(5); }), -5, "Closedf: Unit 5 is not opened\n");
+  expect(run([&] { return Closedf(3); }), 0, "");
+  expect(run([&] { return Closedf(3); }), -5, "Closedf: Unit 3 is not opened\n");
+}
+
+TEST_F(Formfile, LongLinesKeepTheirWholeLength) {
+  std::string bytes;
+  for (int r = 1; r <= 3; ++r) bytes += std::to_string(r) + std::string(150, ' ') + "9\r\n";
+  const std::string path = file("long.dat", bytes);
+  ASSERT_EQ(Opendf(1, path.c_str(), "%d %d"), 0);
+  EXPECT_EQ(Rlendf(1), 154);
+  int a = 0, b = 0;
+  EXPECT_EQ(Readdf(1, 3, &a, &b), 0);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, 9);
+}
+
+TEST_F(Formfile, TenUnitsAtMost) {
+  const std::string path = file("one.dat", "1\n");
+  for (int u = 0; u < DF_UNITS; ++u) {
+    EXPECT_EQ(frelun(), u);
+    ASSERT_EQ(Opendf(u, path.c_str(), "%d"), 0);
+  }
+  EXPECT_EQ(frelun(), -1);
+  EXPECT_EQ(Closedf(6), 0);
+  EXPECT_EQ(frelun(), 6);
+}
+
+}  // namespace
