@@ -3,11 +3,6 @@
 // whole typed records of a sequential file.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "foundation/fbcommon.h"
@@ -18,20 +13,9 @@
 #include "foundation/fbread.h"
 #include "foundation/fbwrite.h"
 #include "foundation/rw_seq.h"
+#include "tests/support/tempdir.h"
 
 namespace {
-
-struct BenchDir {
-  BenchDir() {
-    char tmpl[] = "/tmp/bench-fbfile-XXXXXX";
-    if (::mkdtemp(tmpl)) path = tmpl;
-  }
-  ~BenchDir() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
 
 int st = 0;
 
@@ -52,45 +36,30 @@ void write_direct(const std::string& p, int n) {
 }
 
 void BM_DirectWrite1R(benchmark::State& state) {
-  BenchDir d;
-  std::string p = d.path + "/pts.bas";
+  tvrtest::TempDir d("bench-fbfile");
+  std::string p = d.file("pts.bas");
   int n = static_cast<int>(state.range(0));
   for (auto _ : state) write_direct(p, n);
   state.SetItemsProcessed(state.iterations() * n);
   fb_close_all();
 }
 
-void BM_DirectRead1R(benchmark::State& state) {
-  BenchDir d;
-  std::string p = d.path + "/pts.bas";
-  int n = static_cast<int>(state.range(0));
-  write_direct(p, n);
-  for (auto _ : state) {
-    int u = open_direct(p, 1);
-    float sum = 0, v = 0;
-    for (int k = 0; k < n; ++k) {
-      fbread(&u, &st);
-      fbgetr(&v);
-      sum += v;
-    }
-    benchmark::DoNotOptimize(sum);
-    fbclose(u);
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-  fb_close_all();
-}
-
-// Record numbers asked in order: each is the next one, so no seek.
-void BM_DirectReadByNumber1R(benchmark::State& state) {
-  BenchDir d;
-  std::string p = d.path + "/pts.bas";
+// Reads every record of a direct 1R file: each the next one (fbread) or
+// asked by number (fbreadr).
+template <bool kByNumber>
+void read_direct_1r(benchmark::State& state) {
+  tvrtest::TempDir d("bench-fbfile");
+  std::string p = d.file("pts.bas");
   int n = static_cast<int>(state.range(0));
   write_direct(p, n);
   for (auto _ : state) {
     int u = open_direct(p, 1);
     float sum = 0, v = 0;
     for (int k = 1; k <= n; ++k) {
-      fbreadr(&u, &k, &st);
+      if constexpr (kByNumber)
+        fbreadr(&u, &k, &st);
+      else
+        fbread(&u, &st);
       fbgetr(&v);
       sum += v;
     }
@@ -101,9 +70,14 @@ void BM_DirectReadByNumber1R(benchmark::State& state) {
   fb_close_all();
 }
 
+void BM_DirectRead1R(benchmark::State& state) { read_direct_1r<false>(state); }
+
+// Record numbers asked in order: each is the next one, so no seek.
+void BM_DirectReadByNumber1R(benchmark::State& state) { read_direct_1r<true>(state); }
+
 void BM_SequentialTypedRecords(benchmark::State& state) {
-  BenchDir d;
-  std::string p = d.path + "/zone.inf";
+  tvrtest::TempDir d("bench-fbfile");
+  std::string p = d.file("zone.inf");
   int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     int u = 0, mode = 2;

@@ -298,10 +298,15 @@ int make_dirs(const char* path) {
     std::string prefix(buf, ends[k]);
     if (!is_dir_plain(prefix.c_str())) break;
   }
+  // A level that another process creates between our test and our mkdir is
+  // as good as one we made ourselves.
+  auto make_level = [](const char* dir) {
+    return make_dir_plain(dir) == 0 || is_dir_plain(dir) ? 0 : -1;
+  };
   for (; k < ends.size(); ++k) {
     std::string prefix(buf, ends[k]);
-    if (make_dir_plain(prefix.c_str()) != 0) return -1;
+    if (make_level(prefix.c_str()) != 0) return -1;
   }
   if (is_dir_plain(buf)) return 0;
-  return make_dir_plain(buf);
+  return make_level(buf);
 }

@@ -114,46 +114,44 @@ void fb_load_value(const fbunit* u, void* dst, const unsigned char* src, int wid
   }
 }
 
-int fb_io_read(fbunit* u, std::int64_t offset, void* data, std::size_t n) {
-  if (!u->fp || offset < 0) return WF_READ;
-  if (u->filepos != offset || u->lastop != 0) {
-    if (fseeko(u->fp, static_cast<off_t>(offset), SEEK_SET) != 0) {
-      u->filepos = -1;
-      u->lastop = 2;
-      return WF_READ;
-    }
-  }
-  size_t got = n ? std::fread(data, 1, n, u->fp) : 0;
-  u->lastop = 0;
-  u->direction = 0;
-  if (got != n) {
+namespace {
+
+// Places the stream at offset for a read (op 0) or a write (op 1), unless it
+// already stands there after the same kind of transfer. False when the seek
+// fails.
+bool place_stream(fbunit* u, std::int64_t offset, int op) {
+  if (u->filepos == offset && u->lastop == op) return true;
+  if (fseeko(u->fp, static_cast<off_t>(offset), SEEK_SET) == 0) return true;
+  u->filepos = -1;
+  u->lastop = 2;
+  return false;
+}
+
+// Records a transfer of done of n bytes at offset; true when it was whole.
+bool book_transfer(fbunit* u, std::int64_t offset, std::size_t done, std::size_t n, int op) {
+  u->lastop = op;
+  u->direction = op;
+  if (done != n) {
     std::clearerr(u->fp);
     u->filepos = -1;
-    return WF_READ;
+    return false;
   }
   u->filepos = offset + static_cast<std::int64_t>(n);
-  return 0;
+  return true;
+}
+
+}  // namespace
+
+int fb_io_read(fbunit* u, std::int64_t offset, void* data, std::size_t n) {
+  if (!u->fp || offset < 0 || !place_stream(u, offset, 0)) return WF_READ;
+  size_t got = n ? std::fread(data, 1, n, u->fp) : 0;
+  return book_transfer(u, offset, got, n, 0) ? 0 : WF_READ;
 }
 
 int fb_io_write(fbunit* u, std::int64_t offset, const void* data, std::size_t n) {
-  if (!u->fp || offset < 0) return WF_WRITE;
-  if (u->filepos != offset || u->lastop != 1) {
-    if (fseeko(u->fp, static_cast<off_t>(offset), SEEK_SET) != 0) {
-      u->filepos = -1;
-      u->lastop = 2;
-      return WF_WRITE;
-    }
-  }
+  if (!u->fp || offset < 0 || !place_stream(u, offset, 1)) return WF_WRITE;
   size_t put = n ? std::fwrite(data, 1, n, u->fp) : 0;
-  u->lastop = 1;
-  u->direction = 1;
-  if (put != n) {
-    std::clearerr(u->fp);
-    u->filepos = -1;
-    return WF_WRITE;
-  }
-  u->filepos = offset + static_cast<std::int64_t>(n);
-  return 0;
+  return book_transfer(u, offset, put, n, 1) ? 0 : WF_WRITE;
 }
 
 int fb_read_head(fbunit* u, std::int64_t offset, std::int16_t* body, std::int16_t* prev) {
@@ -405,6 +403,47 @@ int fb_open_unit(int* unit, int* status, fbunit** out) {
   if (u->open) return WF_ISOPEN;
   *out = u;
   return 0;
+}
+
+int fb_open_finish(fbunit* u, int st, int mode, int* status) {
+  if (st) {
+    fb_release(u);
+    u->status_addr = status;
+    return fb_fail(u, st);
+  }
+  fb_open_done(u, mode);
+  return 0;
+}
+
+bool fb_next_element(fbunit* u) {
+  if (u->cur_count != 0) return true;
+  if (u->elem_cursor >= u->nelems) {
+    fb_fail(u, WF_ENDREC);
+    return false;
+  }
+  u->cur_type = u->elems[u->elem_cursor].type;
+  u->cur_count = u->elems[u->elem_cursor].count;
+  ++u->elem_cursor;
+  return true;
+}
+
+fbunit* fb_record_unit(const int* unit, int* status) {
+  fbunit* u = fb_state(*unit);
+  fb_set_current(*unit, u);
+  if (!u) {
+    *status = WF_BADUNIT;
+    return nullptr;
+  }
+  u->status_addr = status;
+  if (!u->open) {
+    fb_fail(u, WF_NOTOPEN);
+    return nullptr;
+  }
+  return u;
+}
+
+std::int64_t fb_direct_offset(const fbunit* u, std::int64_t n) {
+  return static_cast<std::int64_t>(u->header.start) + FB_BLOCK_SIZE + (n - 1) * u->reclen;
 }
 
 void fb_open_done(fbunit* u, int mode) {

@@ -143,3 +143,18 @@ int fb_open_unit(int* unit, int* status, fbunit** out);
 
 // Marks a successfully opened unit open, with a clean record state.
 void fb_open_done(fbunit* u, int mode);
+// Ends an open: after a failure st the unit is released and the failure
+// reported on it (returns st); else the unit is marked open (returns 0).
+int fb_open_finish(fbunit* u, int st, int mode, int* status);
+
+// Steps to the next element of the record's descriptor when the values of
+// the current one are used up. False (WF_ENDREC reported) when none is left.
+bool fb_next_element(fbunit* u);
+
+// First step of the record operations: the unit made current with the
+// caller's status address. Null for an unknown unit (WF_BADUNIT in *status)
+// or a closed one (WF_NOTOPEN reported on it).
+fbunit* fb_record_unit(const int* unit, int* status);
+
+// Offset of record n of a direct file (1 is the first after the block).
+std::int64_t fb_direct_offset(const fbunit* u, std::int64_t n);

@@ -21,15 +21,7 @@ long record_end(const fbunit* u) {
 // the element are not yet decreased (see commit).
 bool element_ok(fbunit* u, char t, int n) {
   if (u->on_block || !u->header.desc_stored) return true;
-  if (u->cur_count == 0) {
-    if (u->elem_cursor >= u->nelems) {
-      fb_fail(u, WF_ENDREC);
-      return false;
-    }
-    u->cur_type = u->elems[u->elem_cursor].type;
-    u->cur_count = u->elems[u->elem_cursor].count;
-    ++u->elem_cursor;
-  }
+  if (!fb_next_element(u)) return false;
   if (u->cur_type != t || u->cur_count < n) {
     fb_fail(u, WF_BADTYPE);
     return false;

@@ -127,46 +127,29 @@ int check_existing(fbunit* u) {
   return 0;
 }
 
-std::int64_t record_offset(const fbunit* u, std::int64_t n) {
-  return static_cast<std::int64_t>(u->header.start) + FB_BLOCK_SIZE + (n - 1) * u->reclen;
-}
-
 int open_direct(fbunit* u, int mode) {
   int st;
-  if (mode == 1) {
-    u->fp = std::fopen(u->name.c_str(), "rb");
-    if (!u->fp) return WF_NOFILE;
+  if (mode == 2) std::remove(u->name.c_str());
+  u->fp = std::fopen(u->name.c_str(), mode == 1 ? "rb" : "r+b");
+  if (u->fp) {
     u->filepos = 0;
     st = check_existing(u);
     if (st) return st;
-    u->position = record_offset(u, 1);
-    u->recno = 0;
+    // Update mode goes on after the last record; the others start at the first.
+    int before = mode == 3 ? u->header.count : 0;
+    u->position = fb_direct_offset(u, static_cast<std::int64_t>(before) + 1);
+    u->recno = before;
     u->direction = 2;
   } else {
-    if (mode == 2) std::remove(u->name.c_str());
-    u->fp = std::fopen(u->name.c_str(), "r+b");
-    if (u->fp) {
-      u->filepos = 0;
-      st = check_existing(u);
-      if (st) return st;
-      if (mode == 2) {
-        u->position = record_offset(u, 1);
-        u->recno = 0;
-      } else {
-        u->position = record_offset(u, static_cast<std::int64_t>(u->header.count) + 1);
-        u->recno = u->header.count;
-      }
-      u->direction = 2;
-    } else {
-      u->fp = std::fopen(u->name.c_str(), "w+b");
-      if (!u->fp) return WF_NOFILE;
-      u->filepos = 0;
-      st = fb_new_direct_header(u);
-      if (st) return st;
-      u->position = record_offset(u, 1);
-      u->recno = 0;
-      u->direction = 1;
-    }
+    if (mode == 1) return WF_NOFILE;
+    u->fp = std::fopen(u->name.c_str(), "w+b");
+    if (!u->fp) return WF_NOFILE;
+    u->filepos = 0;
+    st = fb_new_direct_header(u);
+    if (st) return st;
+    u->position = fb_direct_offset(u, 1);
+    u->recno = 0;
+    u->direction = 1;
   }
   if (fb_reserve(u, static_cast<size_t>(u->reclen > FB_BLOCK_SIZE ? u->reclen : FB_BLOCK_SIZE)))
     return WF_NOMEM;
@@ -194,14 +177,7 @@ int open_core(int* unit, const char* name, int namelen, int mode, const char* fi
   u->desclen = desclen;
   fb_parse_descriptor(u->desc, desclen, u->elems, &u->nelems);
   u->reclen = reclen;
-  st = open_direct(u, mode);
-  if (st) {
-    fb_release(u);
-    u->status_addr = status;
-    return fb_fail(u, st);
-  }
-  fb_open_done(u, mode);
-  return 0;
+  return fb_open_finish(u, open_direct(u, mode), mode, status);
 }
 
 }  // namespace

@@ -62,13 +62,8 @@ int open_core(int* unit, const char* name, int namelen, int mode, int* status) {
   if (st) return st;
   if (mode < 1 || mode > 3) return fb_fail(u, WF_BADMODE);
   u->name = text;
-  st = open_seq(u, mode);
-  if (st) {
-    fb_release(u);
-    u->status_addr = status;
-    return fb_fail(u, st);
-  }
-  fb_open_done(u, mode);
+  st = fb_open_finish(u, open_seq(u, mode), mode, status);
+  if (st) return st;
   u->desclen = 0;
   u->desc[0] = '\0';
   u->nelems = 0;

@@ -72,15 +72,7 @@ unsigned char* room(char t, int n, int nbytes) {
     }
   } else {
     if (u->header.desc_stored) {
-      if (u->cur_count == 0) {
-        if (u->elem_cursor >= u->nelems) {
-          fb_fail(u, WF_ENDREC);
-          return nullptr;
-        }
-        u->cur_type = u->elems[u->elem_cursor].type;
-        u->cur_count = u->elems[u->elem_cursor].count;
-        ++u->elem_cursor;
-      }
+      if (!fb_next_element(u)) return nullptr;
       if (u->cur_type != t) {
         fb_fail(u, WF_BADTYPE);
         return nullptr;

@@ -10,30 +10,6 @@
 
 namespace {
 
-std::int64_t record_offset(const fbunit* u, std::int64_t n) {
-  return static_cast<std::int64_t>(u->header.start) + FB_BLOCK_SIZE + (n - 1) * u->reclen;
-}
-
-fbunit* begin(const int* unit, int* status) {
-  fbunit* u = fb_state(*unit);
-  fb_set_current(*unit, u);
-  if (!u) {
-    *status = WF_BADUNIT;
-    return nullptr;
-  }
-  u->status_addr = status;
-  if (!u->open) {
-    fb_fail(u, WF_NOTOPEN);
-    return nullptr;
-  }
-  return u;
-}
-
-int write_pending(fbunit* u) {
-  if (!u->pending) return 0;
-  return fbwrite(u);
-}
-
 // Takes the descriptor of a sequential record body into the unit. The
 // descriptor must end with its NUL inside the body and be well formed.
 int take_descriptor(fbunit* u, int body) {
@@ -95,7 +71,7 @@ int read_direct(fbunit* u) {
 
 // Reads the record at the unit's position; the checks are done.
 void read_next(fbunit* u, int* status) {
-  int st = write_pending(u);
+  int st = fb_write_pending(u);
   if (st) {
     fb_fail(u, st);
     return;
@@ -112,10 +88,13 @@ void read_next(fbunit* u, int* status) {
   *status = u->last_status;
 }
 
+// Reading by number belongs to direct files.
+bool is_sequential(const fbunit* u) { return u->header.kind != 0; }
+
 }  // namespace
 
 void fbread(const int* unit, int* status) {
-  fbunit* u = begin(unit, status);
+  fbunit* u = fb_record_unit(unit, status);
   if (!u) return;
   if (u->recno >= u->header.count) {
     fb_fail(u, WF_EOF);
@@ -125,21 +104,12 @@ void fbread(const int* unit, int* status) {
 }
 
 void fbreadr(const int* unit, const int* n, int* status) {
-  fbunit* u = begin(unit, status);
+  fbunit* u = fb_ready_unit(unit, status, &is_sequential);
   if (!u) return;
-  if (u->header.kind != 0) {
-    fb_fail(u, WF_BADMODE);
-    return;
-  }
-  int st = write_pending(u);
-  if (st) {
-    fb_fail(u, st);
-    return;
-  }
   int rec = *n;
   if (rec >= 1 && rec <= u->header.count) {
     u->recno = rec - 1;
-    u->position = record_offset(u, rec);  // no seek when it is the next one
+    u->position = fb_direct_offset(u, rec);  // no seek when it is the next one
   } else if (rec == 0) {
     u->recno = -1;
     u->position = u->header.start;

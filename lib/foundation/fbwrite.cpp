@@ -11,10 +11,6 @@
 
 namespace {
 
-std::int64_t record_offset(const fbunit* u, std::int64_t n) {
-  return static_cast<std::int64_t>(u->header.start) + FB_BLOCK_SIZE + (n - 1) * u->reclen;
-}
-
 // The header holds offsets as 32-bit integers: a record may not end beyond
 // what they can state.
 bool beyond_offsets(std::int64_t end) { return end > INT32_MAX; }
@@ -84,32 +80,8 @@ int write_direct(fbunit* u) {
   return 0;
 }
 
-// Common checks of fbnew and fbrec; writes a pending record first.
-fbunit* begin(const int* unit, int* status, bool direct_only) {
-  fbunit* u = fb_state(*unit);
-  fb_set_current(*unit, u);
-  if (!u) {
-    *status = WF_BADUNIT;
-    return nullptr;
-  }
-  u->status_addr = status;
-  if (!u->open) {
-    fb_fail(u, WF_NOTOPEN);
-    return nullptr;
-  }
-  if ((u->mode != 2 && u->mode != 3) || (direct_only && u->header.kind != 0)) {
-    fb_fail(u, WF_BADMODE);
-    return nullptr;
-  }
-  if (u->pending) {
-    int st = fbwrite(u);
-    if (st) {
-      fb_fail(u, st);
-      return nullptr;
-    }
-  }
-  return u;
-}
+bool not_writable(const fbunit* u) { return u->mode != 2 && u->mode != 3; }
+bool not_writable_direct(const fbunit* u) { return not_writable(u) || u->header.kind != 0; }
 
 void mark_pending(fbunit* u) {
   u->pending = true;
@@ -135,8 +107,25 @@ int fbwrite(fbunit* u) {
   return st;
 }
 
+int fb_write_pending(fbunit* u) { return u->pending ? fbwrite(u) : 0; }
+
+fbunit* fb_ready_unit(const int* unit, int* status, bool (*refused)(const fbunit* u)) {
+  fbunit* u = fb_record_unit(unit, status);
+  if (!u) return nullptr;
+  if (refused(u)) {
+    fb_fail(u, WF_BADMODE);
+    return nullptr;
+  }
+  int st = fb_write_pending(u);
+  if (st) {
+    fb_fail(u, st);
+    return nullptr;
+  }
+  return u;
+}
+
 void fbnew(const int* unit, int* status) {
-  fbunit* u = begin(unit, status, false);
+  fbunit* u = fb_ready_unit(unit, status, &not_writable);
   if (!u) return;
   if (u->header.kind != 0) {
     if (u->recno < u->header.count) {
@@ -160,14 +149,14 @@ void fbnew(const int* unit, int* status) {
     u->on_block = false;
     if (u->recno < 0) u->recno = 0;
     u->pending_no = u->recno + 1;
-    u->position = record_offset(u, u->pending_no);
+    u->position = fb_direct_offset(u, u->pending_no);
   }
   mark_pending(u);
   *status = u->last_status;
 }
 
 void fbrec(const int* unit, const int* n, int* status) {
-  fbunit* u = begin(unit, status, true);
+  fbunit* u = fb_ready_unit(unit, status, &not_writable_direct);
   if (!u) return;
   load_default(u);
   int rec = *n;
@@ -191,8 +180,8 @@ void fbrec(const int* unit, const int* n, int* status) {
   std::int64_t count = u->header.count;
   if (rec > count + 1) {
     // Records missing before rec are written as default records.
-    u->position = record_offset(u, count + 1);
-    if (beyond_offsets(record_offset(u, static_cast<std::int64_t>(rec) + 1))) {
+    u->position = fb_direct_offset(u, count + 1);
+    if (beyond_offsets(fb_direct_offset(u, static_cast<std::int64_t>(rec) + 1))) {
       fb_fail(u, WF_TOOLONG);
       return;
     }
@@ -207,7 +196,7 @@ void fbrec(const int* unit, const int* n, int* status) {
       u->recno = static_cast<int>(k);
     }
   } else {
-    u->position = record_offset(u, rec);
+    u->position = fb_direct_offset(u, rec);
   }
   u->recno = rec - 1;
   u->pending_no = rec;

@@ -119,17 +119,10 @@ void journal_drop_lock(RecStore& s, int t) {
 }
 
 RecStore& js() {
-  static RecStore* s = [] {
-    auto* p = new RecStore;
-    RecStore& r = *p;
-    r.kinds = kKinds;
-    r.nkinds = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
-    r.numbered_code = g_number;
-    r.journal = true;
-    r.hooks = {&journal_names, &journal_take_lock, &journal_lock_mine, &journal_drop_lock};
-    return p;
-  }();
-  return *s;
+  static RecStore& s = rs_make_store(
+      kKinds, static_cast<int>(sizeof kKinds / sizeof kKinds[0]), g_number, true,
+      {&journal_names, &journal_take_lock, &journal_lock_mine, &journal_drop_lock});
+  return s;
 }
 
 bool valid_kind(int kind) { return kind >= 1 && kind <= JOURNAL_NUM; }
@@ -177,33 +170,12 @@ int mem_read(int* n, int code, void* buffer, int size) {
   return len;
 }
 
-void blank_pad(char* buffer, int from, int len) {
-  for (int i = from < 0 ? 0 : from; i < len; ++i) buffer[i] = ' ';
-}
-
-int text_length(const char* buffer, int size) {
-  int k = 0;
-  while (k < size && buffer[k]) ++k;
-  return k;
-}
-
-void copy_text(const std::string& text, char* buffer, int size) {
-  if (size <= 0) return;
-  size_t n = text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size) - 1;
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
-
 int get_text(int t, int kind, int* n, char* buffer, int size) {
   if (routed(t)) {
     mem_read(n, mem_code(kind), buffer, size);
     return *n;
   }
-  if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
-  std::string v;
-  rs_get(js(), t, kind, n, v);
-  if (*n > 0) copy_text(v, buffer, size);
-  return *n;
+  return rs_get_text(js(), t, kind, n, buffer, size);
 }
 
 int get_fixed(int t, int kind, int* n, void* value, int size) {
@@ -211,10 +183,7 @@ int get_fixed(int t, int kind, int* n, void* value, int size) {
     mem_read(n, mem_code(kind), value, size);
     return *n;
   }
-  std::string v;
-  rs_get(js(), t, kind, n, v);
-  if (*n > 0 && static_cast<int>(v.size()) >= size) std::memcpy(value, v.data(), size);
-  return *n;
+  return rs_get_fixed(js(), t, kind, n, value, size);
 }
 
 int put_value(int t, int kind, int* n, const void* value, int length) {
@@ -223,16 +192,7 @@ int put_value(int t, int kind, int* n, const void* value, int length) {
     s.written = true;
     return rs_mem_put(s, n, mem_code(kind), value, length);
   }
-  RecType type = kKinds[kind].type;
-  std::string v;
-  if (type == RT_TEXT) {
-    size_t len = length > 0 ? strnlen(static_cast<const char*>(value), static_cast<size_t>(length))
-                            : 0;
-    v.assign(static_cast<const char*>(value), len);
-  } else {
-    v.assign(static_cast<const char*>(value), static_cast<size_t>(rs_fixed_size(type)));
-  }
-  return rs_put(s, t, kind, n, v);
+  return rs_put(s, t, kind, n, rs_value_bytes(kKinds[kind].type, value, length));
 }
 
 void pack_pp(unsigned char out[20], float x, float y, float zmax, float zmin, std::int32_t type) {
@@ -363,7 +323,7 @@ int journal_get(int t, int* n, int code, char* buffer, int size) {
   if (type == RT_TEXT) {
     if (kind == JOURNAL_NUM && size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
     get_text(t, kind, n, buffer, size);
-    return *n > 0 ? text_length(buffer, size) : 0;
+    return *n > 0 ? rs_text_length(buffer, size) : 0;
   }
   int width = rs_fixed_size(type);
   if (routed(t)) {
@@ -383,7 +343,7 @@ int journal_get(int t, int* n, int code, char* buffer, int size) {
 
 int journal_get_f(const int* t, int* n, const int* code, char* buffer, int len) {
   int vlen = journal_get(*t, n, *code, buffer, len);
-  blank_pad(buffer, *n <= 0 ? 0 : vlen, len);
+  rs_blank_pad(buffer, *n <= 0 ? 0 : vlen, len);
   return vlen;
 }
 
@@ -487,7 +447,7 @@ int journal_del_pp(int t, int* n) { return journal_delete(t, n, JOURNAL_PP); }
   }                                                                              \
   int journal_get_##k##_f(const int* t, int* n, char* buffer, int len) {         \
     get_text(*t, K, n, buffer, len);                                             \
-    blank_pad(buffer, *n <= 0 ? 0 : text_length(buffer, len), len);             \
+    rs_blank_pad(buffer, *n <= 0 ? 0 : rs_text_length(buffer, len), len);             \
     return *n;                                                                   \
   }                                                                              \
   int journal_put_##k(int t, int* n, const char* text) {                         \
@@ -555,7 +515,7 @@ int memjournal_get(int t, int* n, int code, char* buffer, int size) {
 
 int memjournal_get_f(const int* t, int* n, const int* code, char* buffer, int len) {
   int vlen = memjournal_get(*t, n, *code, buffer, len);
-  blank_pad(buffer, *n <= 0 ? 0 : vlen, len);
+  rs_blank_pad(buffer, *n <= 0 ? 0 : vlen, len);
   return vlen;
 }
 

@@ -368,6 +368,17 @@ int rs_fixed_size(RecType type) {
   }
 }
 
+RecStore& rs_make_store(const RecKind* kinds, int nkinds, char* numbered_code, bool journal,
+                        RecHooks hooks) {
+  auto* s = new RecStore;
+  s->kinds = kinds;
+  s->nkinds = nkinds;
+  s->numbered_code = numbered_code;
+  s->journal = journal;
+  s->hooks = hooks;
+  return *s;
+}
+
 int rs_lookup(const RecStore& s, const char* code2) {
   for (int i = 0; i < s.nkinds; ++i) {
     const char* c = i == s.numbered() ? s.numbered_code : s.kinds[i].code;
@@ -642,6 +653,46 @@ int rs_remove(RecStore& s, int t) {
 
 // ---------------------------------------------------------------------------
 // In-memory table.
+
+std::string rs_value_bytes(RecType type, const void* value, int length) {
+  const char* p = static_cast<const char*>(value);
+  if (type != RT_TEXT) return std::string(p, static_cast<size_t>(rs_fixed_size(type)));
+  size_t len = length > 0 ? strnlen(p, static_cast<size_t>(length)) : 0;
+  return std::string(p, len);
+}
+
+int rs_get_text(RecStore& s, int t, int kind, int* n, char* buffer, int size) {
+  if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
+  std::string v;
+  rs_get(s, t, kind, n, v);
+  if (*n > 0) rs_copy_text(v, buffer, size);
+  return *n;
+}
+
+int rs_get_fixed(RecStore& s, int t, int kind, int* n, void* value, int size) {
+  std::string v;
+  rs_get(s, t, kind, n, v);
+  if (*n > 0 && static_cast<int>(v.size()) >= size)
+    std::memcpy(value, v.data(), static_cast<size_t>(size));
+  return *n;
+}
+
+void rs_copy_text(const std::string& text, char* buffer, int size) {
+  if (size <= 0) return;
+  size_t n = text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size) - 1;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+void rs_blank_pad(char* buffer, int from, int len) {
+  for (int i = from < 0 ? 0 : from; i < len; ++i) buffer[i] = ' ';
+}
+
+int rs_text_length(const char* buffer, int size) {
+  int k = 0;
+  while (k < size && buffer[k]) ++k;
+  return k;
+}
 
 int rs_mem_on(RecStore& s, int t, int* status) {
   s.mode_on = 0;

@@ -91,6 +91,11 @@ struct RecStore {
   bool routed() const { return active || mode_on != 0; }
 };
 
+// A store of the given configuration, kept for the whole process (the exit
+// handlers use it after the static objects made during the run are gone).
+RecStore& rs_make_store(const RecKind* kinds, int nkinds, char* numbered_code, bool journal,
+                        RecHooks hooks);
+
 // Kind index of two code characters (0 when unknown).
 int rs_lookup(const RecStore& s, const char* code2);
 void rs_set_number(RecStore& s, int number);
@@ -123,6 +128,24 @@ int rs_next_kind(RecStore& s, int t, int* n, int kind);
 int rs_next(RecStore& s, int kind, int* n, int* status);
 // Deletes the file (under the lock). Returns the status.
 int rs_remove(RecStore& s, int t);
+
+// ---- Typed values of the callers' buffers.
+// The value bytes a put of a kind of the type stores: a text up to its
+// first NUL within length characters, a fixed-size value whole.
+std::string rs_value_bytes(RecType type, const void* value, int length);
+// Reads the next record of the kind after n as a text into a caller's
+// buffer of size bytes, cleared first (see rs_copy_text); returns *n.
+int rs_get_text(RecStore& s, int t, int kind, int* n, char* buffer, int size);
+// Reads the next record of the kind after n as a fixed-size value of size
+// bytes; the value is left as it was when the record holds fewer. Returns *n.
+int rs_get_fixed(RecStore& s, int t, int kind, int* n, void* value, int size);
+// Copies a text into a caller's buffer of size bytes: whole when shorter
+// than size, else its first size - 1 characters; NUL-terminated.
+void rs_copy_text(const std::string& text, char* buffer, int size);
+// Blanks buffer[from..len) (from below 0 counts as 0).
+void rs_blank_pad(char* buffer, int from, int len);
+// Characters before the first NUL within size.
+int rs_text_length(const char* buffer, int size);
 
 // ---- In-memory table.
 int rs_mem_on(RecStore& s, int t, int* status);

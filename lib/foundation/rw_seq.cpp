@@ -69,22 +69,12 @@ int value_count(const fbelem* elems, int n) {
   return total;
 }
 
-fbunit* begin(const int* unit, int* status) {
-  fbunit* u = fb_state(*unit);
-  fb_set_current(*unit, u);
-  if (!u) {
-    *status = WF_BADUNIT;
-    return nullptr;
-  }
-  u->status_addr = status;
-  if (!u->open) {
-    fb_fail(u, WF_NOTOPEN);
-    return nullptr;
-  }
-  return u;
-}
+// Whole records and record numbers belong to sequential files.
+bool is_direct(const fbunit* u) { return u->header.kind == 0; }
 
-int write_pending(fbunit* u) { return u->pending ? fbwrite(u) : 0; }
+fbunit* begin_sequential(const int* unit, int* status) {
+  return fb_ready_unit(unit, status, &is_direct);
+}
 
 // Positions on the head of record n; the unit is open. Reports failures.
 int seek_record(fbunit* u, int n) {
@@ -136,23 +126,14 @@ size_t counted_length(const char* s, size_t len) {
 
 void read_core(const int* unit, const int* n, const char* fields, int* status,
                addr_source& src) {
-  fbunit* u = begin(unit, status);
+  fbunit* u = begin_sequential(unit, status);
   if (!u) return;
-  if (u->header.kind == 0) {
-    fb_fail(u, WF_BADMODE);
-    return;
-  }
   *status = 0;
-  int st = write_pending(u);
-  if (st) {
-    fb_fail(u, st);
-    return;
-  }
   if (seek_record(u, *n)) return;
   std::int64_t head = u->position;
   std::int16_t prev = u->at_prev;
   int body = 0, dlen = 0;
-  st = read_body(u, &body, &dlen);
+  int st = read_body(u, &body, &dlen);
   if (st) {
     fb_fail(u, st);
     return;
@@ -224,15 +205,7 @@ void read_core(const int* unit, const int* n, const char* fields, int* status,
           break;
         case 'S': {
           // The counted characters, NUL-terminated (the buffer holds 256).
-          if (u->cur_count == 0) {
-            if (u->elem_cursor >= u->nelems) {
-              fb_fail(u, WF_ENDREC);
-              break;
-            }
-            u->cur_type = u->elems[u->elem_cursor].type;
-            u->cur_count = u->elems[u->elem_cursor].count;
-            ++u->elem_cursor;
-          }
+          if (!fb_next_element(u)) break;
           if (u->cur_type != 'S') {
             fb_fail(u, WF_BADTYPE);
             break;
@@ -267,7 +240,7 @@ void read_core(const int* unit, const int* n, const char* fields, int* status,
 
 void write_core(const int* unit, int* n, const char* fields, int* status, addr_source& src) {
   *status = 0;
-  fbunit* u = begin(unit, status);
+  fbunit* u = fb_record_unit(unit, status);
   if (!u) return;
   if (u->mode == 1 || u->header.kind == 0) {
     fb_fail(u, WF_BADMODE);
@@ -286,7 +259,7 @@ void write_core(const int* unit, int* n, const char* fields, int* status, addr_s
     return;
   }
   int desclen = nelems * FB_ELEMENT_SIZE;
-  st = write_pending(u);
+  st = fb_write_pending(u);
   if (st) {
     fb_fail(u, st);
     return;
@@ -394,32 +367,14 @@ int fb_descriptor(const char* fields, char* desc) {
 }
 
 void fb_seek(const int* unit, const int* n, int* status) {
-  fbunit* u = begin(unit, status);
+  fbunit* u = begin_sequential(unit, status);
   if (!u) return;
-  if (u->header.kind == 0) {
-    fb_fail(u, WF_BADMODE);
-    return;
-  }
-  int st = write_pending(u);
-  if (st) {
-    fb_fail(u, st);
-    return;
-  }
   seek_record(u, *n);
 }
 
 void fb_seek_end(const int* unit, int* status) {
-  fbunit* u = begin(unit, status);
+  fbunit* u = begin_sequential(unit, status);
   if (!u) return;
-  if (u->header.kind == 0) {
-    fb_fail(u, WF_BADMODE);
-    return;
-  }
-  int st = write_pending(u);
-  if (st) {
-    fb_fail(u, st);
-    return;
-  }
   std::int64_t pos = u->header.start;
   std::int16_t body = 0, prev = 0;
   int count = u->header.count;

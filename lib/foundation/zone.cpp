@@ -89,19 +89,11 @@ void zone_drop_lock(RecStore& s, int) {
   s.lock_ok = false;
 }
 
-// Kept for the whole process, so that the exit handlers can still use it.
 RecStore& zs() {
-  static RecStore* s = [] {
-    auto* p = new RecStore;
-    RecStore& r = *p;
-    r.kinds = kKinds;
-    r.nkinds = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
-    r.numbered_code = g_number;
-    r.journal = false;
-    r.hooks = {&zone_names, &zone_take_lock, &zone_lock_mine, &zone_drop_lock};
-    return p;
-  }();
-  return *s;
+  static RecStore& s =
+      rs_make_store(kKinds, static_cast<int>(sizeof kKinds / sizeof kKinds[0]), g_number, false,
+                    {&zone_names, &zone_take_lock, &zone_lock_mine, &zone_drop_lock});
+  return s;
 }
 
 bool valid_kind(int kind) { return kind >= 1 && kind <= ZONE_NUM; }
@@ -116,15 +108,6 @@ int kind_of_code(int code) {
 }
 
 int mem_code(int kind) { return rs_kind_code(zs(), kind); }
-
-// Copies a text into a caller's buffer of size bytes: whole when shorter
-// than size, else its first size - 1 characters; NUL-terminated.
-void copy_text(const std::string& text, char* buffer, int size) {
-  if (size <= 0) return;
-  size_t n = text.size() < static_cast<size_t>(size) ? text.size() : static_cast<size_t>(size) - 1;
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-}
 
 // The table read of the in-memory mode into a caller's buffer.
 int mem_read(int* n, int code, void* buffer, int size) {
@@ -151,16 +134,6 @@ int mem_read(int* n, int code, void* buffer, int size) {
   return len;
 }
 
-void blank_pad(char* buffer, int from, int len) {
-  for (int i = from < 0 ? 0 : from; i < len; ++i) buffer[i] = ' ';
-}
-
-int text_length(const char* buffer, int size) {
-  int k = 0;
-  while (k < size && buffer[k]) ++k;
-  return k;
-}
-
 int get_fixed(int kind, int* n, void* value, int size) {
   if (!valid_kind(kind)) {
     *n = WF_SYNTAX;
@@ -171,10 +144,7 @@ int get_fixed(int kind, int* n, void* value, int size) {
     mem_read(n, mem_code(kind), value, size);
     return *n;
   }
-  std::string v;
-  rs_get(s, 0, kind, n, v);
-  if (*n > 0 && static_cast<int>(v.size()) >= size) std::memcpy(value, v.data(), size);
-  return *n;
+  return rs_get_fixed(s, 0, kind, n, value, size);
 }
 
 int put_value(int kind, int* n, const void* value, int length) {
@@ -187,16 +157,7 @@ int put_value(int kind, int* n, const void* value, int length) {
     s.written = true;
     return rs_mem_put(s, n, mem_code(kind), value, length);
   }
-  RecType type = kKinds[kind].type;
-  std::string v;
-  if (type == RT_TEXT) {
-    size_t len = length > 0 ? strnlen(static_cast<const char*>(value), static_cast<size_t>(length))
-                            : 0;
-    v.assign(static_cast<const char*>(value), len);
-  } else {
-    v.assign(static_cast<const char*>(value), static_cast<size_t>(rs_fixed_size(type)));
-  }
-  return rs_put(s, 0, kind, n, v);
+  return rs_put(s, 0, kind, n, rs_value_bytes(kKinds[kind].type, value, length));
 }
 
 }  // namespace
@@ -213,11 +174,7 @@ int zone_get_str(int kind, int* n, char* buffer, int size) {
     mem_read(n, mem_code(kind), buffer, size);
     return *n;
   }
-  if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
-  std::string v;
-  rs_get(s, 0, kind, n, v);
-  if (*n > 0) copy_text(v, buffer, size);
-  return *n;
+  return rs_get_text(s, 0, kind, n, buffer, size);
 }
 
 int zone_get_int(int kind, int* n, int* value) {
@@ -281,7 +238,7 @@ int zone_get(int* n, int code, char* buffer, int size) {
   RecType type = kKinds[kind].type;
   if (type == RT_TEXT) {
     zone_get_str(kind, n, buffer, size);
-    return *n > 0 ? text_length(buffer, size) : 0;
+    return *n > 0 ? rs_text_length(buffer, size) : 0;
   }
   int width = rs_fixed_size(type);
   if (zs().routed()) {
@@ -301,7 +258,7 @@ int zone_get(int* n, int code, char* buffer, int size) {
 
 int zone_get_f(int* n, const int* code, char* buffer, int len) {
   int vlen = zone_get(n, *code, buffer, len);
-  blank_pad(buffer, *n <= 0 ? 0 : vlen, len);
+  rs_blank_pad(buffer, *n <= 0 ? 0 : vlen, len);
   return vlen;
 }
 
@@ -420,7 +377,7 @@ int zone_expand(char* name, int size, const char* suffix) {
   }                                                                           \
   int zone_get_##k##_f(int* n, char* buffer, int len) {                       \
     zone_get_str(K, n, buffer, len);                                          \
-    blank_pad(buffer, *n <= 0 ? 0 : text_length(buffer, len), len);          \
+    rs_blank_pad(buffer, *n <= 0 ? 0 : rs_text_length(buffer, len), len);          \
     return *n;                                                                \
   }                                                                           \
   int zone_put_##k##_f(int* n, const char* text, int len) {                   \
@@ -488,7 +445,7 @@ int memzone_get(int* n, int code, char* buffer, int size) {
 
 int memzone_get_f(int* n, const int* code, char* buffer, int len) {
   int vlen = memzone_get(n, *code, buffer, len);
-  blank_pad(buffer, *n <= 0 ? 0 : vlen, len);
+  rs_blank_pad(buffer, *n <= 0 ? 0 : vlen, len);
   return vlen;
 }
 

@@ -239,6 +239,18 @@ void walk_entity(const float* rec, int frame) {
 // Header field 1 (truncated), bounded by the records basepart.bas holds.
 int entity_end(const float* header) { return clamp_count(trunc_int(header[0]), g.part_count); }
 
+// The last entity record, from the header record of basepart.bas; false when
+// the header cannot be read.
+bool last_entity(int* end) {
+  float head[BS_NFIELDS];
+  const int one = 1;
+  int st = 0;
+  bsread(&one, head, &st);
+  if (st != 0) return false;
+  *end = entity_end(head);
+  return true;
+}
+
 // The unit of basepart.bas was opened for reading only.
 bool part_read_only() {
   fbunit* u = g.part_open ? fb_state(g.part_unit) : nullptr;
@@ -250,11 +262,9 @@ void group_change(int group, int field, float value) {
   // Opened for reading by an earlier access: reopen it for the update, which
   // would otherwise be lost without a word.
   if (part_read_only()) bsclose();
-  float head[BS_NFIELDS];
-  int one = 1, st = 0;
-  bsread(&one, head, &st);
-  if (st != 0) return;
-  const int end = entity_end(head);
+  int end = 0;
+  if (!last_entity(&end)) return;
+  int st = 0;
   for (int r = BS_FIRST_ENTITY; r <= end; ++r) {
     int code = 0, five = 5;
     float real = 0;
@@ -804,12 +814,9 @@ BS_OPEN_FORMS(12)
 // ---------------------------------------------------------------- extent
 
 void boxpiece(const int* mode, float* box) {
-  float head[BS_NFIELDS];
-  const int one = 1;
+  int end = 0;
+  if (!last_entity(&end)) return;
   int st = 0;
-  bsread(&one, head, &st);
-  if (st != 0) return;
-  const int end = entity_end(head);
   bslopen11(&st);
   acc_reset();
   const int frame = 1;
@@ -839,12 +846,9 @@ void boxdim(const int* mode, float* box) {
     box[i] = 999999.0f;
     box[i + 1] = -999999.0f;
   }
-  float head[BS_NFIELDS];
-  const int one = 1;
+  int end = 0;
+  if (!last_entity(&end)) return;
   int st = 0;
-  bsread(&one, head, &st);
-  if (st != 0) return;
-  const int end = entity_end(head);
   const int frame = 1;
   for (int r = BS_FIRST_ENTITY; r <= end; ++r) {
     float rec[BS_NFIELDS];
@@ -869,12 +873,9 @@ void boxdim(const int* mode, float* box) {
 void bsrange7(float* low, float* high) {
   *low = 99999.0f;
   *high = -99999.0f;
-  float head[BS_NFIELDS];
-  const int one = 1;
+  int end = 0;
+  if (!last_entity(&end)) return;
   int st = 0;
-  bsread(&one, head, &st);
-  if (st != 0) return;
-  const int end = entity_end(head);
   bslopen11(&st);
   for (int r = BS_FIRST_ENTITY; r <= end; ++r) {
     float rec[BS_NFIELDS];

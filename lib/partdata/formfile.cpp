@@ -31,6 +31,23 @@ void say(const char* fmt, ...) {
   std::fflush(stdout);
 }
 
+// The unit a routine works on: NULL, with what was said and the status in
+// *rc, when it is out of range (-4) or not open (-5). Rlendf's own text for
+// a unit out of range has a colon after "unit".
+DfUnit* open_unit(const char* who, int unit, int* rc, bool colon = false) {
+  if (!valid(unit)) {
+    say("%s: invalid logical unit%s %d", who, colon ? ":" : "", unit);
+    *rc = -4;
+    return nullptr;
+  }
+  if (!g_units[unit].busy) {
+    say("%s: Unit %d is not opened", who, unit);
+    *rc = -5;
+    return nullptr;
+  }
+  return &g_units[unit];
+}
+
 bool is_sep(char c) { return c == ' ' || c == ',' || c == '\t'; }
 bool is_eol(char c) { return c == '\r' || c == '\n'; }
 
@@ -161,40 +178,25 @@ int Opendf(int unit, const char* file, const char* format) {
 }
 
 int Closedf(int unit) {
-  if (!valid(unit)) {
-    say("Closedf: invalid logical unit %d", unit);
-    return -4;
-  }
-  if (!g_units[unit].busy) {
-    say("Closedf: Unit %d is not opened", unit);
-    return -5;
-  }
-  release(g_units[unit]);
+  int rc = 0;
+  DfUnit* u = open_unit("Closedf", unit, &rc);
+  if (!u) return rc;
+  release(*u);
   return 0;
 }
 
 int Rlendf(int unit) {
-  if (!valid(unit)) {
-    say("Rlendf: invalid logical unit: %d", unit);
-    return -4;
-  }
-  if (!g_units[unit].busy) {
-    say("Rlendf: Unit %d is not opened", unit);
-    return -5;
-  }
-  return static_cast<int>(g_units[unit].reclen);
+  int rc = 0;
+  const DfUnit* u = open_unit("Rlendf", unit, &rc, true);
+  if (!u) return rc;
+  return static_cast<int>(u->reclen);
 }
 
 int Readdf(int unit, int n, ...) {
-  if (!valid(unit)) {
-    say("Readdf: invalid logical unit %d", unit);
-    return -4;
-  }
-  DfUnit& u = g_units[unit];
-  if (!u.busy) {
-    say("Readdf: Unit %d is not opened", unit);
-    return -5;
-  }
+  int rc = 0;
+  DfUnit* found = open_unit("Readdf", unit, &rc);
+  if (!found) return rc;
+  DfUnit& u = *found;
   if (u.last < 0 || static_cast<long>(n) != u.last + 1) {
     const long long offset = (static_cast<long long>(n) - 1) * u.reclen;
     bool reached = offset >= 0 && std::fseek(u.file, static_cast<long>(offset), SEEK_SET) == 0;

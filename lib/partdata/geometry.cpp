@@ -75,30 +75,6 @@ constexpr int NAME_ROOM = PATH_MAX;
 
 // ---- text files ----------------------------------------------------------------
 
-// Reads the lines of a text file, without their LF or CR LF. False when the
-// file cannot be opened or read.
-bool read_lines(const char* file, std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) return false;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.emplace_back(text, start, stop - start);
-    start = end + 1;
-  }
-  return true;
-}
-
 // "%f" of a float, in the C locale whatever the process locale.
 void put_f(std::string& out, float v) {
   char buf[400];
@@ -150,7 +126,7 @@ std::string frame_text(const float* direct, const float* inverse) {
 // Reads the frame part; on success the lines are left in lines.
 int read_frame(const char* file, float* direct, float* inverse, std::vector<std::string>& lines) {
   if (!file || !file_exists(file)) return WF_NOFILE;
-  if (!read_lines(file, lines)) return WF_READ;
+  if (!geom_read_lines(file, lines)) return WF_READ;
   if (!get_matrix(lines, 1, direct) || !get_matrix(lines, 5, inverse)) return WF_READ;
   return WF_OK;
 }
@@ -370,32 +346,32 @@ int axis_write(const char* file, const AxisSystem* axis) {
   return write_text(file, frame_text(axis->direct, axis->inverse));
 }
 
-int view_load(const char* name, View* view) {
+namespace {
+
+// The load and save forms: io on the file that wzfile_name gives for the
+// kind and name, or wzfile_name's error.
+template <class T>
+int through_name(int kind, const char* name, T* data, int (*io)(const char*, T*)) {
   std::vector<char> file(NAME_ROOM);
-  int st = wzfile_name(file.data(), WZ_VIEW, name, NAME_ROOM);
+  const int st = wzfile_name(file.data(), kind, name, NAME_ROOM);
   if (st != WF_OK) return st;
-  return view_read(file.data(), view);
+  return io(file.data(), data);
 }
 
+}  // namespace
+
+int view_load(const char* name, View* view) { return through_name(WZ_VIEW, name, view, view_read); }
+
 int view_save(const char* name, const View* view) {
-  std::vector<char> file(NAME_ROOM);
-  int st = wzfile_name(file.data(), WZ_VIEW, name, NAME_ROOM);
-  if (st != WF_OK) return st;
-  return view_write(file.data(), view);
+  return through_name(WZ_VIEW, name, view, view_write);
 }
 
 int axis_load(const char* name, AxisSystem* axis) {
-  std::vector<char> file(NAME_ROOM);
-  int st = wzfile_name(file.data(), WZ_AXIS_SYSTEM, name, NAME_ROOM);
-  if (st != WF_OK) return st;
-  return axis_read(file.data(), axis);
+  return through_name(WZ_AXIS_SYSTEM, name, axis, axis_read);
 }
 
 int axis_save(const char* name, const AxisSystem* axis) {
-  std::vector<char> file(NAME_ROOM);
-  int st = wzfile_name(file.data(), WZ_AXIS_SYSTEM, name, NAME_ROOM);
-  if (st != WF_OK) return st;
-  return axis_write(file.data(), axis);
+  return through_name(WZ_AXIS_SYSTEM, name, axis, axis_write);
 }
 
 // ---- numbers in text lines --------------------------------------------------------------
@@ -423,4 +399,26 @@ int geom_scan_floats(const char* line, float* out, int count) {
     p = r.ptr;
   }
   return got;
+}
+
+bool geom_read_lines(const char* file, std::vector<std::string>& lines) {
+  std::FILE* f = std::fopen(file, "rb");
+  if (!f) return false;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.emplace_back(text, start, stop - start);
+    start = end + 1;
+  }
+  return true;
 }

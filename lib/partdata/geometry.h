@@ -9,6 +9,9 @@
 // floats.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Tolerance of the equality tests.
 constexpr double GEOM_TOL = 1e-6;
 
@@ -125,3 +128,8 @@ int axis_save(const char* name, const AxisSystem* axis);
 // optional sign, decimal digits with an optional point and exponent.
 // Returns how many were read (stops at the first text that is no number).
 int geom_scan_floats(const char* line, float* out, int count);
+
+// Appends the lines of a text file to lines, each without its LF or CR LF (a
+// last line without an end is kept). False when the file cannot be opened
+// or read.
+bool geom_read_lines(const char* file, std::vector<std::string>& lines);

@@ -40,6 +40,20 @@ void copy(const float* x, const float* y, const float* z, float* xo, float* yo, 
   *zo = c;
 }
 
+// A point through one of the by-reference frame transforms; its status is
+// not kept (a frame that cannot be used leaves the point as it was).
+void through_frame(void (*fn)(const int*, const float*, float*, int*), const float* x,
+                   const float* y, const float* z, float* xo, float* yo, float* zo,
+                   const int* frame) {
+  const float in[3] = {*x, *y, *z};
+  float out[3];
+  int st = 0;
+  fn(frame, in, out, &st);
+  *xo = out[0];
+  *yo = out[1];
+  *zo = out[2];
+}
+
 }  // namespace
 
 void trload() {
@@ -84,24 +98,12 @@ void troff() { table.active = false; }
 
 void ptcal(const float* x, const float* y, const float* z, float* xo, float* yo, float* zo,
            const int* frame) {
-  const float in[3] = {*x, *y, *z};
-  float out[3];
-  int st = 0;
-  rep_to_calc_f(frame, in, out, &st);
-  *xo = out[0];
-  *yo = out[1];
-  *zo = out[2];
+  through_frame(rep_to_calc_f, x, y, z, xo, yo, zo, frame);
 }
 
 void ptrep(const float* x, const float* y, const float* z, float* xo, float* yo, float* zo,
            const int* frame) {
-  const float in[3] = {*x, *y, *z};
-  float out[3];
-  int st = 0;
-  rep_from_calc_f(frame, in, out, &st);
-  *xo = out[0];
-  *yo = out[1];
-  *zo = out[2];
+  through_frame(rep_from_calc_f, x, y, z, xo, yo, zo, frame);
 }
 
 void boxext(const float* x, const float* y, const float* z, float* box) {

@@ -92,31 +92,34 @@ void close_slot(int slot) {
   cfclose(&slot, &st);
 }
 
-// Reads a set from a named file. opened tells whether the file was opened.
-int read_named(const char* name, int namelen, float* values, char* labels, int lablen,
-               bool* opened) {
+// Runs io(slot) on a named file opened in the mode (1 read, 2 write) and
+// closes it. A file that cannot be opened gives values[0] = 0 and the open
+// status; opened tells whether the file was opened.
+template <class Io>
+int on_named(const char* name, int namelen, int mode, float* values, bool* opened, Io io) {
   int slot = -1;
-  int st = open_slot(name, namelen, 1, &slot);
+  int st = open_slot(name, namelen, mode, &slot);
   *opened = st == 0;
   if (st != 0) {
     values[0] = 0.0f;
     return st;
   }
-  st = tbread(&slot, values, labels, lablen);
+  st = io(&slot);
   close_slot(slot);
   return st;
 }
 
+// Reads a set from a named file. opened tells whether the file was opened.
+int read_named(const char* name, int namelen, float* values, char* labels, int lablen,
+               bool* opened) {
+  return on_named(name, namelen, 1, values, opened,
+                  [&](const int* slot) { return tbread(slot, values, labels, lablen); });
+}
+
 int write_named(const char* name, int namelen, float* values, const char* labels, int lablen) {
-  int slot = -1;
-  int st = open_slot(name, namelen, 2, &slot);
-  if (st != 0) {
-    values[0] = 0.0f;
-    return st;
-  }
-  st = tbwrit(&slot, values, labels, lablen);
-  close_slot(slot);
-  return st;
+  bool opened = false;
+  return on_named(name, namelen, 2, values, &opened,
+                  [&](const int* slot) { return tbwrit(slot, values, labels, lablen); });
 }
 
 // The parameter file name of tool path n.

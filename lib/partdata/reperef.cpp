@@ -40,6 +40,23 @@ void copy3(const float* in, float* out, int count) {
   if (count > 0 && in != out) std::memmove(out, in, static_cast<size_t>(count) * 3 * sizeof(float));
 }
 
+// The by-reference transforms: the input copied to the output, which is
+// then transformed in place by fn.
+void one_f(int (*fn)(int, float*), const int* frame, const float* in, float* out, int* status) {
+  copy3(in, out, 1);
+  *status = fn(*frame, out);
+}
+
+void many_f(int (*fn)(int, int, float*), const int* frame, const int* count, const float* in,
+            float* out, int* status) {
+  if (!good_count(count)) {
+    *status = -1;
+    return;
+  }
+  copy3(in, out, *count);
+  *status = fn(*frame, *count, out);
+}
+
 }  // namespace
 
 void rep_load_f(int* frame, const char* name, int namelen, int* status) {
@@ -62,61 +79,37 @@ void rep_get_from_calc_f(const int* frame, float* m, int* status) {
 }
 
 void rep_to_calc_f(const int* frame, const float* in, float* out, int* status) {
-  copy3(in, out, 1);
-  *status = rep_to_calc(*frame, out);
+  one_f(rep_to_calc, frame, in, out, status);
 }
 
 void rep_from_calc_f(const int* frame, const float* in, float* out, int* status) {
-  copy3(in, out, 1);
-  *status = rep_from_calc(*frame, out);
+  one_f(rep_from_calc, frame, in, out, status);
 }
 
 void rep_vec_to_calc_f(const int* frame, const float* in, float* out, int* status) {
-  copy3(in, out, 1);
-  *status = rep_vec_to_calc(*frame, out);
+  one_f(rep_vec_to_calc, frame, in, out, status);
 }
 
 void rep_vec_from_calc_f(const int* frame, const float* in, float* out, int* status) {
-  copy3(in, out, 1);
-  *status = rep_vec_from_calc(*frame, out);
+  one_f(rep_vec_from_calc, frame, in, out, status);
 }
 
 void rep_pts_to_calc_f(const int* frame, const int* count, const float* in, float* out,
                        int* status) {
-  if (!good_count(count)) {
-    *status = -1;
-    return;
-  }
-  copy3(in, out, *count);
-  *status = rep_pts_to_calc(*frame, *count, out);
+  many_f(rep_pts_to_calc, frame, count, in, out, status);
 }
 
 void rep_pts_from_calc_f(const int* frame, const int* count, const float* in, float* out,
                          int* status) {
-  if (!good_count(count)) {
-    *status = -1;
-    return;
-  }
-  copy3(in, out, *count);
-  *status = rep_pts_from_calc(*frame, *count, out);
+  many_f(rep_pts_from_calc, frame, count, in, out, status);
 }
 
 void rep_vecs_to_calc_f(const int* frame, const int* count, const float* in, float* out,
                         int* status) {
-  if (!good_count(count)) {
-    *status = -1;
-    return;
-  }
-  copy3(in, out, *count);
-  *status = rep_vecs_to_calc(*frame, *count, out);
+  many_f(rep_vecs_to_calc, frame, count, in, out, status);
 }
 
 void rep_vecs_from_calc_f(const int* frame, const int* count, const float* in, float* out,
                           int* status) {
-  if (!good_count(count)) {
-    *status = -1;
-    return;
-  }
-  copy3(in, out, *count);
-  *status = rep_vecs_from_calc(*frame, *count, out);
+  many_f(rep_vecs_from_calc, frame, count, in, out, status);
 }

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,43 +41,22 @@ Repere* entry(int frame) {
 
 bool loaded(const Repere* r) { return (r->flags & REP_LOADED) != 0; }
 
-void set_identity_flag(Repere* r) {
+// Sets flag in r when m is the identity, clears it otherwise.
+void flag_identity(Repere* r, const float* m, int flag) {
   float id[16];
   mat_identity(id);
-  if (mat_equal(id, r->direct))
-    r->flags |= REP_IDENTITY;
+  if (mat_equal(id, m))
+    r->flags |= flag;
   else
-    r->flags &= ~REP_IDENTITY;
+    r->flags &= ~flag;
 }
+
+void set_identity_flag(Repere* r) { flag_identity(r, r->direct, REP_IDENTITY); }
 
 void make_identity(Repere* r) {
   mat_identity(r->direct);
   mat_identity(r->inverse);
   r->flags |= REP_DEFINED | REP_LOADED | REP_IDENTITY;
-}
-
-// The lines of a text file without their LF or CR LF; false when it cannot
-// be opened or read.
-bool read_lines(const char* file, std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) return false;
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.emplace_back(text, start, stop - start);
-    start = end + 1;
-  }
-  return true;
 }
 
 // How many numbers (at most 4) the front of line l gives; 0 past the end.
@@ -103,7 +81,7 @@ bool older_layout(const std::vector<std::string>& lines) {
 // message when it does not exist, "cannot open %s" when it cannot be read.
 int frame_lines(const char* file, std::vector<std::string>& lines) {
   if (!file || !file_exists(file)) return -1;
-  if (!read_lines(file, lines)) {
+  if (!geom_read_lines(file, lines)) {
     err_warnf("cannot open %s", file);
     return -1;
   }
@@ -121,6 +99,30 @@ bool get_columns(const std::vector<std::string>& lines, size_t first, int n, flo
   return true;
 }
 
+// Shared body of rep_read4 (n = 4) and rep_read3 (n = 3): the direct
+// transform from line 2 on, the inverse after it, n lines of n numbers each.
+// A file that fails the 9-line layout but has the older one is read as such.
+int read_frame(const char* file, int frame, int n) {
+  Repere* r = entry(frame);
+  if (!r) return -1;
+  r->flags &= ~REP_LOADED;
+  std::vector<std::string> lines;
+  if (frame_lines(file, lines) != 0) return -1;
+  float direct[16], inverse[16];
+  mat_identity(direct);
+  mat_identity(inverse);
+  if (!get_columns(lines, 1, n, direct) || !get_columns(lines, 1 + n, n, inverse)) {
+    if (n == 4 && older_layout(lines)) return read_frame(file, frame, 3);
+    err_warnf("read error %s", file);
+    return -1;
+  }
+  mat_copy(r->direct, direct);
+  mat_copy(r->inverse, inverse);
+  r->flags |= REP_LOADED;
+  set_identity_flag(r);
+  return 0;
+}
+
 // The name of the workzone's axis-system file, expanded.
 std::string machine_file() {
   std::vector<char> buf(PATH_MAX);
@@ -133,12 +135,7 @@ void compute_calc(int frame) {
   const Repere* calc = entry(REP_CALCUL);
   mat_mult(r->direct, calc->inverse, r->to_calc);
   mat_mult(calc->direct, r->inverse, r->from_calc);
-  float id[16];
-  mat_identity(id);
-  if (mat_equal(id, r->to_calc))
-    r->flags |= REP_CALC_IDENTITY;
-  else
-    r->flags &= ~REP_CALC_IDENTITY;
+  flag_identity(r, r->to_calc, REP_CALC_IDENTITY);
 }
 
 // Step 1 of rep_combine: frame 2 from the workzone's axis-system file, or
@@ -261,46 +258,9 @@ int get_calc(int frame, float* m, bool to_calc) {
 
 }  // namespace
 
-int rep_read4(const char* file, int frame) {
-  Repere* r = entry(frame);
-  if (!r) return -1;
-  r->flags &= ~REP_LOADED;
-  std::vector<std::string> lines;
-  if (frame_lines(file, lines) != 0) return -1;
-  float direct[16], inverse[16];
-  mat_identity(direct);
-  mat_identity(inverse);
-  if (!get_columns(lines, 1, 4, direct) || !get_columns(lines, 5, 4, inverse)) {
-    if (older_layout(lines)) return rep_read3(file, frame);
-    err_warnf("read error %s", file);
-    return -1;
-  }
-  mat_copy(r->direct, direct);
-  mat_copy(r->inverse, inverse);
-  r->flags |= REP_LOADED;
-  set_identity_flag(r);
-  return 0;
-}
+int rep_read4(const char* file, int frame) { return read_frame(file, frame, 4); }
 
-int rep_read3(const char* file, int frame) {
-  Repere* r = entry(frame);
-  if (!r) return -1;
-  r->flags &= ~REP_LOADED;
-  std::vector<std::string> lines;
-  if (frame_lines(file, lines) != 0) return -1;
-  float direct[16], inverse[16];
-  mat_identity(direct);
-  mat_identity(inverse);
-  if (!get_columns(lines, 1, 3, direct) || !get_columns(lines, 4, 3, inverse)) {
-    err_warnf("read error %s", file);
-    return -1;
-  }
-  mat_copy(r->direct, direct);
-  mat_copy(r->inverse, inverse);
-  r->flags |= REP_LOADED;
-  set_identity_flag(r);
-  return 0;
-}
+int rep_read3(const char* file, int frame) { return read_frame(file, frame, 3); }
 
 int rep_combine(int frame) {
   if (!entry(frame)) return -1;

@@ -1,12 +1,12 @@
 // Wildcard matching, directory lists, existence and directory creation.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -14,6 +14,7 @@
 
 #include "foundation/dirfuns.h"
 #include "foundation/malloc.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -83,18 +84,13 @@ TEST(Wildmatch, OlderMatcherTakesDigitRuns) {
 class Dirfuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tvr_dirfuns_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    root_ = tmp_.path();
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     cwd_ = cwd;
   }
-  void TearDown() override {
-    ASSERT_EQ(::chdir(cwd_.c_str()), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
+  void TearDown() override { ASSERT_EQ(::chdir(cwd_.c_str()), 0); }
   void touch(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "x"; }
   void mkdir_rel(const std::string& rel) { ASSERT_EQ(::mkdir((root_ + "/" + rel).c_str(), 0777), 0); }
 
@@ -104,6 +100,7 @@ class Dirfuns : public ::testing::Test {
     return out;
   }
 
+  tvrtest::TempDir tmp_{"tvr_dirfuns"};
   std::string root_, cwd_;
 };
 
@@ -282,6 +279,30 @@ TEST_F(Dirfuns, MakeDirectories) {
   ASSERT_EQ(::chdir(root_.c_str()), 0);
   EXPECT_EQ(make_dirs("x/y/z"), 0);
   EXPECT_EQ(is_dir((root_ + "/x/y/z").c_str()), 1);
+}
+
+// Several processes creating the same tree at once all succeed: a level made
+// by another process between the test and the mkdir is not a failure.
+TEST_F(Dirfuns, ConcurrentCreationOfOneTreeSucceedsEverywhere) {
+  constexpr int kRounds = 20;
+  constexpr int kProcesses = 6;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = root_ + "/r" + std::to_string(round) + "/a/b/c/d/e/f";
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcesses; ++i) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) ::_exit(make_dirs(path.c_str()) == 0 ? 0 : 1);
+      children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << path;
+    }
+    EXPECT_EQ(is_dir(path.c_str()), 1);
+  }
 }
 
 }  // namespace

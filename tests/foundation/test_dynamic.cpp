@@ -9,34 +9,22 @@
 #include "foundation/dynamic.h"
 #include "foundation/malloc.h"
 #include "foundation/tvrerr.h"
+#include "tests/foundation/test_mem_support.h"
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void keep_warning(const char* t) { g_warnings.push_back(t); }
+using namespace memtest;
 
-int g_allowance = 0;
-void* counted_alloc(std::size_t n) { return g_allowance-- > 0 ? std::malloc(n) : nullptr; }
-void* counted_resize(void* p, std::size_t n) {
-  return g_allowance-- > 0 ? std::realloc(p, n) : nullptr;
-}
-const mem_heap kCountedHeap{counted_alloc, counted_resize, std::free};
-
-class DynamicStorage : public ::testing::Test {
+class DynamicStorage : public MemFixture {
  protected:
   void SetUp() override {
-    mem_reset_for_tests();
-    g_warnings.clear();
-    saved_ = err_warning_slot;
-    err_warning_slot = keep_warning;
+    MemFixture::SetUp();
     used_before_ = mem_used();
   }
   void TearDown() override {
-    err_warning_slot = saved_;
-    mem_reset_for_tests();
+    MemFixture::TearDown();
     EXPECT_EQ(mem_used(), used_before_);  // every storage was released whole
   }
-  err_sink saved_ = nullptr;
   std::uint64_t used_before_ = 0;
 };
 

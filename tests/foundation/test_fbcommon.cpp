@@ -16,13 +16,7 @@ using namespace fbtest;
 
 namespace {
 
-class FbUnits : public FbTest {
- protected:
-  int open_seq(int unit, const std::string& path, int mode) {
-    fbopens(&unit, path.c_str(), static_cast<int>(path.size()), &mode, &st);
-    return unit;
-  }
-};
+using FbUnits = FbTest;
 
 TEST_F(FbUnits, StateExistsForEveryPositiveNumber) {
   EXPECT_EQ(fb_state(0), nullptr);
@@ -37,11 +31,11 @@ TEST_F(FbUnits, StateExistsForEveryPositiveNumber) {
 TEST_F(FbUnits, FreeUnitSearchesNewestBlockFirst) {
   EXPECT_EQ(fb_free_unit(), 1);
   for (int k = 1; k <= 16; ++k) {
-    ASSERT_EQ(open_seq(0, dir.file(std::to_string(k) + ".f"), 2), k);
+    ASSERT_EQ(open_seq(dir.file(std::to_string(k) + ".f"), 2), k);
     ASSERT_EQ(st, 0);
   }
   EXPECT_EQ(fb_free_unit(), 17);
-  ASSERT_EQ(open_seq(0, dir.file("f17"), 2), 17);
+  ASSERT_EQ(open_seq(dir.file("f17"), 2), 17);
   ASSERT_EQ(fbclose(5), 0);
   ASSERT_EQ(fbclose(17), 0);
   EXPECT_EQ(fb_free_unit(), 17);  // the block 17..32 is searched before 1..16
@@ -53,10 +47,10 @@ TEST_F(FbUnits, FreeUnitSearchesNewestBlockFirst) {
 
 TEST_F(FbUnits, FreeUnitSkipsBlocksAlreadyCreated) {
   fb_state(20);  // creates the block 17..32
-  for (int k = 1; k <= 16; ++k) open_seq(k, dir.file(std::to_string(k) + ".g"), 2);
+  for (int k = 1; k <= 16; ++k) open_seq(dir.file(std::to_string(k) + ".g"), 2, k);
   // 17 is free in the block that the lookup created.
   EXPECT_EQ(fb_free_unit(), 17);
-  for (int k = 17; k <= 32; ++k) open_seq(k, dir.file(std::to_string(k) + ".g"), 2);
+  for (int k = 17; k <= 32; ++k) open_seq(dir.file(std::to_string(k) + ".g"), 2, k);
   EXPECT_EQ(fb_free_unit(), 33);
 }
 
@@ -64,7 +58,7 @@ TEST_F(FbUnits, CloseStatuses) {
   EXPECT_EQ(fbclose(0), WF_BADUNIT);
   EXPECT_EQ(fbclose(-1), WF_BADUNIT);
   EXPECT_EQ(fbclose(7), WF_NOTOPEN);
-  int u = open_seq(0, dir.file("c.bin"), 2);
+  int u = open_seq(dir.file("c.bin"), 2);
   ASSERT_EQ(st, 0);
   int status = -1;
   fbclose_f(&u, &status);
@@ -75,7 +69,7 @@ TEST_F(FbUnits, CloseStatuses) {
 
 TEST_F(FbUnits, CloseReportsAFailedHeaderWrite) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  int u = open_seq(0, "/dev/full", 2);
+  int u = open_seq("/dev/full", 2);
   ASSERT_EQ(st, 0);  // the new header is still in the stream's buffer
   int n = 0;
   std::int32_t v = 1;
@@ -92,11 +86,11 @@ TEST_F(FbUnits, OnlyUnitsOpenForWritingRewriteTheHeader) {
   img[153] = 0;
   std::string p = dir.file("h.bin");
   ASSERT_TRUE(write_file(p, img));
-  int u = open_seq(0, p, 1);
+  int u = open_seq(p, 1);
   ASSERT_EQ(st, 0);
   ASSERT_EQ(fbclose(u), 0);
   EXPECT_EQ(read_file(p), img);
-  u = open_seq(0, p, 3);
+  u = open_seq(p, 3);
   ASSERT_EQ(st, 0);
   ASSERT_EQ(fbclose(u), 0);
   std::string after = read_file(p);
@@ -173,7 +167,7 @@ TEST_F(FbUnits, ZoneStageRunsBeforeBinaryFilesClose) {
 }
 
 TEST_F(FbUnits, CloseAllEmptiesTheTable) {
-  int u = open_seq(0, dir.file("a.bin"), 2);
+  int u = open_seq(dir.file("a.bin"), 2);
   ASSERT_EQ(u, 1);
   fb_close_all();
   EXPECT_EQ(fb_current(), nullptr);

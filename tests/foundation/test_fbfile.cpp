@@ -18,20 +18,7 @@ using namespace fbtest;
 
 namespace {
 
-class FbFormat : public FbTest {
- protected:
-  int open_seq(const std::string& path, int mode) {
-    int unit = 0;
-    fbopens(&unit, path.c_str(), static_cast<int>(path.size()), &mode, &st);
-    return unit;
-  }
-  int open_direct(const std::string& path, int mode, const char* fields) {
-    int unit = 0;
-    fbopend(&unit, path.c_str(), static_cast<int>(path.size()), &mode, fields,
-            static_cast<int>(std::strlen(fields)), &st);
-    return unit;
-  }
-};
+using FbFormat = FbTest;
 
 const std::string R_MAX = bytes({0xFF, 0xFF, 0x7F, 0x7F});  // 7F7FFFFF, little-endian
 

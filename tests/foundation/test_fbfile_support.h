@@ -13,30 +13,14 @@
 #include <string>
 
 #include "foundation/fbcommon.h"
+#include "foundation/fbopend.h"
+#include "foundation/fbopens.h"
 #include "foundation/tvrerr.h"
+#include "tests/support/tempdir.h"
 
 namespace fbtest {
 
-// A fresh directory under /tmp, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/fbfile-XXXXXX";
-    const char* d = ::mkdtemp(tmpl);
-    if (d) path_ = d;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using tvrtest::TempDir;
 
 inline std::string read_file(const std::string& path) {
   std::string out;
@@ -129,7 +113,20 @@ class FbTest : public ::testing::Test {
  protected:
   void SetUp() override { fb_close_all(); }
   void TearDown() override { fb_close_all(); }
-  TempDir dir;
+
+  // Opens a sequential / direct file on the unit (0: a free one) with the
+  // fixture's status; returns the unit number.
+  int open_seq(const std::string& path, int mode, int unit = 0) {
+    fbopens(&unit, path.c_str(), static_cast<int>(path.size()), &mode, &st);
+    return unit;
+  }
+  int open_direct(const std::string& path, int mode, const std::string& fields, int unit = 0) {
+    fbopend(&unit, path.c_str(), static_cast<int>(path.size()), &mode, fields.c_str(),
+            static_cast<int>(fields.size()), &st);
+    return unit;
+  }
+
+  TempDir dir{"fbfile"};
   int st = 0;
 };
 

@@ -15,14 +15,7 @@ using namespace fbtest;
 
 namespace {
 
-class FbOpend : public FbTest {
- protected:
-  int open_direct(const std::string& path, int mode, const std::string& fields, int unit = 0) {
-    fbopend(&unit, path.c_str(), static_cast<int>(path.size()), &mode, fields.c_str(),
-            static_cast<int>(fields.size()), &st);
-    return unit;
-  }
-};
+using FbOpend = FbTest;
 
 struct Compiled {
   const char* fields;

@@ -20,10 +20,6 @@ namespace {
 
 class FbOpens : public FbTest {
  protected:
-  int open_seq(int unit, const std::string& path, int mode) {
-    fbopens(&unit, path.c_str(), static_cast<int>(path.size()), &mode, &st);
-    return unit;
-  }
   std::string one_record_file(const std::string& name) {
     std::string p = dir.file(name);
     write_file(p, header(1, 160, 160, 1) + le16(10) + le16(0) + z("001I ") + le32(5));
@@ -33,11 +29,11 @@ class FbOpens : public FbTest {
 
 TEST_F(FbOpens, UnitZeroTakesAFreeUnitAndASecondOpenIsRefused) {
   std::string p = dir.file("a.bin");
-  int u = open_seq(0, p, 2);
+  int u = open_seq(p, 2);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(u, 1);
   EXPECT_EQ(fb_current_number(), 1);
-  open_seq(1, dir.file("b.bin"), 2);
+  open_seq(dir.file("b.bin"), 2, 1);
   EXPECT_EQ(st, WF_ISOPEN);
   EXPECT_FALSE(exists(dir.file("b.bin")));
   // The open file was not touched: the unit still writes.
@@ -82,7 +78,7 @@ TEST_F(FbOpens, FailuresLeaveTheUnitClosed) {
     if (!c.image.empty()) {
       ASSERT_TRUE(write_file(p, c.image));
     }
-    int u = open_seq(c.unit, p, c.mode);
+    int u = open_seq(p, c.mode, c.unit);
     EXPECT_EQ(st, c.status);
     if (u > 0) {
       EXPECT_FALSE(fb_state(u)->open);
@@ -96,7 +92,7 @@ TEST_F(FbOpens, FailuresLeaveTheUnitClosed) {
 
 TEST_F(FbOpens, ReadModeStartsAtTheFirstRecord) {
   std::string p = one_record_file("r.bin");
-  int u = open_seq(0, p, 1);
+  int u = open_seq(p, 1);
   ASSERT_EQ(st, 0);
   fbread(&u, &st);
   std::int32_t v = 0;
@@ -109,7 +105,7 @@ TEST_F(FbOpens, ReadModeStartsAtTheFirstRecord) {
 
 TEST_F(FbOpens, ReadModeRefusesWriting) {
   std::string p = one_record_file("r.bin");
-  int u = open_seq(0, p, 1);
+  int u = open_seq(p, 1);
   fbnew(&u, &st);
   EXPECT_EQ(st, WF_BADMODE);
   int n = 0;
@@ -121,13 +117,13 @@ TEST_F(FbOpens, ReadModeRefusesWriting) {
 
 TEST_F(FbOpens, CreateTruncatesAndUpdateAppends) {
   std::string p = one_record_file("u.bin");
-  int u = open_seq(0, p, 2);
+  int u = open_seq(p, 2);
   ASSERT_EQ(st, 0);
   ASSERT_EQ(fbclose(u), 0);
   EXPECT_EQ(read_file(p).size(), 160u);
 
   // Update on an empty file: the first record lands at 160.
-  u = open_seq(0, p, 3);
+  u = open_seq(p, 3);
   ASSERT_EQ(st, 0);
   fbnew(&u, &st);
   std::int32_t v = 8;
@@ -138,7 +134,7 @@ TEST_F(FbOpens, CreateTruncatesAndUpdateAppends) {
   EXPECT_EQ(int_at(img, 8), 160);
 
   // Update on a file with records: after the last one, previous length set.
-  u = open_seq(0, p, 3);
+  u = open_seq(p, 3);
   ASSERT_EQ(st, 0);
   fbnew(&u, &st);
   v = 9;
@@ -165,7 +161,7 @@ TEST_F(FbOpens, LongNamesAreAccepted) {
   ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
   std::string p = sub + "/" + std::string(60, 'f') + ".bin";
   ASSERT_GT(p.size(), 127u);
-  int u = open_seq(0, p, 2);
+  int u = open_seq(p, 2);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(fbclose(u), 0);
   EXPECT_EQ(read_file(p).size(), 160u);

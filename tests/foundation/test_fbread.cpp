@@ -19,17 +19,6 @@ namespace {
 
 class FbRead : public FbTest {
  protected:
-  int open_seq(const std::string& path, int mode) {
-    int unit = 0;
-    fbopens(&unit, path.c_str(), static_cast<int>(path.size()), &mode, &st);
-    return unit;
-  }
-  int open_direct(const std::string& path, int mode, const char* fields) {
-    int unit = 0;
-    fbopend(&unit, path.c_str(), static_cast<int>(path.size()), &mode, fields,
-            static_cast<int>(std::strlen(fields)), &st);
-    return unit;
-  }
   // A closed 3R file of n records; record k holds 10k, 10k + 1, 10k + 2.
   std::string points(int n) {
     std::string p = dir.file("p.bas");

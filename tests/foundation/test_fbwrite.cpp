@@ -19,17 +19,6 @@ namespace {
 
 class FbWrite : public FbTest {
  protected:
-  int open_seq(const std::string& path, int mode) {
-    int unit = 0;
-    fbopens(&unit, path.c_str(), static_cast<int>(path.size()), &mode, &st);
-    return unit;
-  }
-  int open_direct(const std::string& path, int mode, const char* fields) {
-    int unit = 0;
-    fbopend(&unit, path.c_str(), static_cast<int>(path.size()), &mode, fields,
-            static_cast<int>(std::strlen(fields)), &st);
-    return unit;
-  }
   // The body of the only record of a sequential file.
   std::string only_body(const std::string& path) {
     std::string img = read_file(path);

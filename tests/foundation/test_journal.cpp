@@ -11,26 +11,14 @@
 #include "foundation/tvrerr.h"
 #include "foundation/zone.h"
 #include "platform/platform.h"
+#include "tests/foundation/test_zone_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
 
-std::string le16(int v) {
-  return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
-}
-
-std::string le32(std::int32_t v) {
-  std::string s(4, '\0');
-  std::uint32_t u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xff);
-  return s;
-}
-
-std::string f32(float f) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &f, 4);
-  return s;
-}
+using zonetest::f32;
+using zonetest::le16;
+using zonetest::le32;
 
 class JournalTest : public ::testing::Test {
  protected:

@@ -18,21 +18,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/tempdir.h"
 
 namespace {
-
-std::string make_temp_dir() {
-  char tmpl[] = "/tmp/tvr-lock-XXXXXX";
-  char* d = mkdtemp(tmpl);
-  if (!d) std::abort();
-  return d;
-}
-
-void remove_tree(const std::string& dir) {
-  std::string cmd = "rm -rf '" + dir + "'";
-  if (std::system(cmd.c_str()) != 0) {
-  }
-}
 
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -85,7 +73,8 @@ int log_callback(void* user, const char*, int elapsed) {
 class LockTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = make_temp_dir();
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     name_ = dir_ + "/zone.lck";
     saved_ = platform::seam();
     FakeClock::ms = 0;
@@ -101,8 +90,8 @@ class LockTest : public ::testing::Test {
     waitgone_set_callback(nullptr, nullptr);
     FakeClock::on_sleep = nullptr;
     platform::seam() = saved_;
-    remove_tree(dir_);
   }
+  tvrtest::TempDir tmp_{"tvr-lock"};
   std::string dir_;
   std::string name_;
   platform::Seam saved_;
@@ -315,9 +304,10 @@ TEST_F(LockTest, WaitGoneTimesOutRemovesOrReturnsAtOnce) {
 // Several real processes increment a shared counter under the lock; every
 // increment must survive.
 TEST(LockProcesses, ConcurrentHoldersExcludeEachOther) {
-  std::string dir = make_temp_dir();
-  std::string lock = dir + "/count.lck";
-  std::string counter = dir + "/count.txt";
+  tvrtest::TempDir tmp("tvr-lock");
+  ASSERT_FALSE(tmp.path().empty());
+  std::string lock = tmp.file("count.lck");
+  std::string counter = tmp.file("count.txt");
   write_bytes(counter, "0");
   const int kProcs = 4, kRounds = 6;
   std::vector<pid_t> kids;
@@ -348,7 +338,6 @@ TEST(LockProcesses, ConcurrentHoldersExcludeEachOther) {
   }
   EXPECT_EQ(read_bytes(counter), std::to_string(kProcs * kRounds));
   EXPECT_FALSE(platform::exists(lock.c_str()));
-  remove_tree(dir);
 }
 
 }  // namespace

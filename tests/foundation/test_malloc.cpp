@@ -12,11 +12,11 @@
 
 #include "foundation/malloc.h"
 #include "foundation/tvrerr.h"
+#include "tests/foundation/test_mem_support.h"
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void keep_warning(const char* t) { g_warnings.push_back(t); }
+using namespace memtest;
 
 struct GuardBytes {
   std::uint64_t size;
@@ -44,28 +44,7 @@ std::pair<std::uint64_t, std::uint64_t> shown_counters() {
   return {a, b};
 }
 
-// A heap that refuses everything once its allowance of calls is spent.
-int g_allowance = 0;
-void* counted_alloc(std::size_t n) { return g_allowance-- > 0 ? std::malloc(n) : nullptr; }
-void* counted_resize(void* p, std::size_t n) {
-  return g_allowance-- > 0 ? std::realloc(p, n) : nullptr;
-}
-const mem_heap kCountedHeap{counted_alloc, counted_resize, std::free};
-
-class Malloc : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mem_reset_for_tests();
-    g_warnings.clear();
-    saved_warning_ = err_warning_slot;
-    err_warning_slot = keep_warning;
-  }
-  void TearDown() override {
-    err_warning_slot = saved_warning_;
-    mem_reset_for_tests();
-  }
-  err_sink saved_warning_ = nullptr;
-};
+using Malloc = MemFixture;
 
 TEST_F(Malloc, GuardHoldsSizeKindAndConsecutiveSerials) {
   void* a = Wmallocp(10);

@@ -10,56 +10,15 @@
 #include "foundation/tvrerr.h"
 #include "foundation/zone.h"
 #include "platform/platform.h"
+#include "tests/foundation/test_zone_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
 
-std::string le16(int v) {
-  return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)};
-}
+using namespace zonetest;
 
-std::string le32(std::int32_t v) {
-  std::string s(4, '\0');
-  std::uint32_t u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xff);
-  return s;
-}
-
-std::string header(int count, int end) {
-  return "TLVR" + le32(-1) + le32(end) + le32(160) + le32(count) + le32(0) +
-         std::string(128, '\0') + std::string("\x01\x01\x01\x01\x00\x00\x00\x00", 8);
-}
-
-std::string record(int prev, const std::string& desc, char flag, const char* code,
-                   const std::string& value) {
-  std::string body = desc + '\0' + flag + code + value;
-  return le16(static_cast<int>(body.size())) + le16(prev) + body;
-}
-
-std::string text_value(const std::string& text) {
-  size_t p = (text.size() / 80) * 80 + 80;
-  return std::string(1, static_cast<char>(text.empty() ? 1 : text.size())) + text +
-         std::string(p - text.size(), '\x01');
-}
-
-const std::string kText = "001C 002C 001S ";
-const std::string kInt = "001C 002C 001I ";
-
-class MemZoneTest : public ::testing::Test {
+class MemZoneTest : public ZoneFixture {
  protected:
-  void SetUp() override {
-    zone_dir_reset();
-    inf_ = env_.zone_file("zone.inf");
-  }
-  void TearDown() override {
-    int st = 0;
-    memzone_off(&st);
-    zone_exit();
-    lock_set_callback(nullptr, nullptr);
-    zone_dir_reset();
-  }
-  std::string bytes() const { return tvrtest::read_file(inf_); }
-
   // A workzone file with five records of several kinds.
   void make_start_file() {
     int n = 0, v = 1, code = 31;
@@ -74,9 +33,6 @@ class MemZoneTest : public ::testing::Test {
     n = 0;
     zone_put_ge(&n, "x");
   }
-
-  TestEnv env_{TVR_SOURCE_DIR "/install"};
-  std::string inf_;
 };
 
 // One sequence of operations, with the record numbers each must give.

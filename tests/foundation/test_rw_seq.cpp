@@ -19,11 +19,6 @@ constexpr const char* FCCS = "001C 002C 001S ";
 
 class RwSeq : public FbTest {
  protected:
-  int open_seq(const std::string& path, int mode) {
-    int unit = 0;
-    fbopens(&unit, path.c_str(), static_cast<int>(path.size()), &mode, &st);
-    return unit;
-  }
   // Appends a workzone-like record: flag, two code letters, a text.
   int append(int u, char flag, const char* code, const char* text) {
     int n = 0;

@@ -16,65 +16,14 @@
 #include "foundation/lock.h"
 #include "foundation/tvrerr.h"
 #include "platform/platform.h"
+#include "tests/foundation/test_zone_support.h"
 #include "tests/support/testenv.h"
 
 namespace {
 
-std::string le16(int v) {
-  std::string s(2, '\0');
-  s[0] = static_cast<char>(v & 0xff);
-  s[1] = static_cast<char>((v >> 8) & 0xff);
-  return s;
-}
+using namespace zonetest;
 
-std::string le32(std::int32_t v) {
-  std::string s(4, '\0');
-  std::uint32_t u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) s[static_cast<size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xff);
-  return s;
-}
-
-// Header of a sequential file with count records, the last one's head at end.
-std::string header(int count, int end) {
-  return "TLVR" + le32(-1) + le32(end) + le32(160) + le32(count) + le32(0) +
-         std::string(128, '\0') + std::string("\x01\x01\x01\x01\x00\x00\x00\x00", 8);
-}
-
-// One record: head (body length, previous body length) and body.
-std::string record(int prev, const std::string& desc, char flag, const char* code,
-                   const std::string& value) {
-  std::string body = desc + '\0' + flag + code + value;
-  return le16(static_cast<int>(body.size())) + le16(prev) + body;
-}
-
-// A text value: counted length byte, the text, 0x01 up to P characters.
-std::string text_value(const std::string& text) {
-  size_t p = (text.size() / 80) * 80 + 80;
-  size_t counted = text.empty() ? 1 : text.size();
-  return std::string(1, static_cast<char>(counted)) + text + std::string(p - text.size(), '\x01');
-}
-
-const std::string kText = "001C 002C 001S ";
-const std::string kInt = "001C 002C 001I ";
-
-class ZoneTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zone_dir_reset();
-    inf_ = env_.zone_file("zone.inf");
-    lck_ = env_.zone_file("zone.lck");
-  }
-  void TearDown() override {
-    int st = 0;
-    memzone_off(&st);
-    zone_exit();
-    zone_dir_reset();
-  }
-  std::string bytes() const { return tvrtest::read_file(inf_); }
-
-  TestEnv env_{TVR_SOURCE_DIR "/install"};
-  std::string inf_, lck_;
-};
+using ZoneTest = ZoneFixture;
 
 TEST_F(ZoneTest, RecordsHaveTheDescribedBytes) {
   int n = 0;

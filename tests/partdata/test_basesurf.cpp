@@ -41,6 +41,15 @@ float stored(const std::string& bytes, int reclen, int desclen, int rec, int fie
 
 std::vector<float> zeros12() { return std::vector<float>(12, 0.0f); }
 
+// The 294 bytes before the first record of a database file: the 160-byte
+// header (end offset and record count as given, records at 166), the
+// five-character descriptor with its NUL, and the zero 128-byte block.
+std::string file_head(const char* desc, int end, int count) {
+  return "TLVR" + le32(-1) + le32(end) + le32(166) + le32(count) + le32(0) + std::string(128, '\0') +
+         std::string("\x01\x01\x00\x01\x00\x00\x00\x00", 8) + std::string(desc, 5) +
+         std::string(1, '\0') + std::string(128, '\0');
+}
+
 class BaseSurf : public ::testing::Test {
  protected:
   BaseSurf() : env(TVR_SOURCE_DIR "/install") { bs_reset(); }
@@ -80,10 +89,7 @@ TEST_F(BaseSurf, NewDatabaseHasNineRecordsByteForByte) {
   bsclose();
 
   // 160-byte header, "012R " and NUL at 160, block at 166, 9 records of 48.
-  std::string expected = "TLVR" + le32(-1) + le32(726) + le32(166) + le32(9) + le32(0);
-  expected += std::string(128, '\0');
-  expected += std::string("\x01\x01\x00\x01\x00\x00\x00\x00", 8);
-  expected += std::string("012R \0", 6) + std::string(128, '\0');
+  std::string expected = file_head("012R ", 726, 9);
   expected += f32(9.0f) + std::string(11 * 4, '\0');
   expected += std::string(8 * 48, '\0');
   EXPECT_EQ(file("basepart.bas"), expected);
@@ -153,19 +159,12 @@ TEST_F(BaseSurf, NewListFileHoldsOneSeparator) {
   EXPECT_EQ(st, 0);
   bscloseall();
 
-  std::string expected = "TLVR" + le32(-1) + le32(306) + le32(166) + le32(1) + le32(0);
-  expected += std::string(128, '\0');
-  expected += std::string("\x01\x01\x00\x01\x00\x00\x00\x00", 8);
-  expected += std::string("003R \0", 6) + std::string(128, '\0');
+  std::string expected = file_head("003R ", 306, 1);
   expected += f32(99998.0f) + f32(99998.0f) + f32(99998.0f);
   EXPECT_EQ(file("basevisu.bas"), expected);
   EXPECT_EQ(file("baseusis.bas"), expected);
   // basedim.bas: no record.
-  std::string dim = "TLVR" + le32(-1) + le32(294) + le32(166) + le32(0) + le32(0);
-  dim += std::string(128, '\0');
-  dim += std::string("\x01\x01\x00\x01\x00\x00\x00\x00", 8);
-  dim += std::string("006R \0", 6) + std::string(128, '\0');
-  EXPECT_EQ(file("basedim.bas"), dim);
+  EXPECT_EQ(file("basedim.bas"), file_head("006R ", 294, 0));
   const std::string part = file("basepart.bas");
   EXPECT_EQ(stored(part, 48, 5, 1, 8), 1.0f);
   EXPECT_EQ(stored(part, 48, 5, 1, 10), 1.0f);
@@ -254,24 +253,20 @@ TEST_F(BaseSurf, SmallDatabaseByteForByte) {
   e.faces = {partbuilder::Face::grid(1, 1, {{7, 8, 9}})};
   ASSERT_EQ(partbuilder::write_part({e}), std::vector<int>{10});
 
-  auto head = [](const char* desc, int end, int count) {
-    return "TLVR" + le32(-1) + le32(end) + le32(166) + le32(count) + le32(0) + std::string(128, '\0') +
-           std::string("\x01\x01\x00\x01\x00\x00\x00\x00", 8) + std::string(desc, 5) + std::string(1, '\0') +
-           std::string(128, '\0');
-  };
   const std::string sep = reals({99998, 99998, 99998});
 
-  std::string part = head("012R ", 774, 10);
+  std::string part = file_head("012R ", 774, 10);
   part += reals({10, 1, 0, 0, 0, 0, 0, 5, 0, 0, 6, 0});
   part += std::string(8 * 48, '\0');
   part += reals({1, 0, 1, 0, 7001, 0, 0.5f, 3, 0, 0, 3, 0});
   EXPECT_EQ(file("basepart.bas"), part);
 
-  EXPECT_EQ(file("basevisu.bas"), head("003R ", 354, 5) + sep + sep + reals({1, 2, 3, 4, 5, 6}) + sep);
+  EXPECT_EQ(file("basevisu.bas"),
+            file_head("003R ", 354, 5) + sep + sep + reals({1, 2, 3, 4, 5, 6}) + sep);
   EXPECT_EQ(file("baseface.bas"),
-            head("003R ", 366, 6) + sep + sep + reals({1, 0, 0, 1, 1, 0, 7, 8, 9}) + sep);
+            file_head("003R ", 366, 6) + sep + sep + reals({1, 0, 0, 1, 1, 0, 7, 8, 9}) + sep);
 
-  std::string dim = head("006R ", 534, 10);
+  std::string dim = file_head("006R ", 534, 10);
   for (int i = 0; i < 9 * 6; ++i) dim += std::string("\xff\xff\x7f\x7f", 4);
   dim += reals({1, 7, 2, 8, 3, 9});
   EXPECT_EQ(file("basedim.bas"), dim);

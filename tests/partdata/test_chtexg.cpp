@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,7 @@ std::string lines_of(int count, const std::string& prefix = "line ") {
 class Texts : public ::testing::Test {
  protected:
   Texts() : env(TVR_SOURCE_DIR "/install") {
-    txt = env.root_file("txt");
-    std::filesystem::create_directories(txt);
-    env.set("TXTPATH", txt);
+    txt = env.make_text_dir();
     env.set("TVRLANG", "en");
     env.set("TVRUNITS", "mm");
   }
@@ -55,6 +52,15 @@ class Texts : public ::testing::Test {
   }
 
   void to_file(const std::string& path) { tvrtest::redirect_stdout(path); }
+
+  // Line n through chtxtg or chtxte into a field of the given width, cut to
+  // the length used.
+  static std::string numbered(void (*fn)(const int*, char*, int, int*), int n, int width = 70) {
+    std::vector<char> field(static_cast<size_t>(width), '#');
+    int used = 0;
+    fn(&n, field.data(), width, &used);
+    return std::string(field.data(), static_cast<size_t>(used));
+  }
 
   TestEnv env;
   std::string txt;
@@ -124,30 +130,18 @@ TEST_F(Texts, NamesCompareWithoutTrailingBlanks) {
 
 TEST_F(Texts, StandardFilesOfTheInstallation) {
   env.unset("TXTPATH");  // the installation's TXT path list
-  int n = 38, used = 0;
-  char field[70];
-  chtxtg(&n, field, 70, &used);
-  EXPECT_EQ(std::string(field, static_cast<size_t>(used)), "Relinking of the contours of the tool path");
-  n = 85;
-  chtxtg(&n, field, 30, &used);
-  EXPECT_EQ(std::string(field, static_cast<size_t>(used)), "Missing file");
-  n = 198;
-  chtxte(&n, field, 70, &used);
-  EXPECT_EQ(std::string(field, 16), "Tool path number");
+  EXPECT_EQ(numbered(chtxtg, 38), "Relinking of the contours of the tool path");
+  EXPECT_EQ(numbered(chtxtg, 85, 30), "Missing file");
+  EXPECT_EQ(numbered(chtxte, 198).substr(0, 16), "Tool path number");
 }
 
 TEST_F(Texts, GeneralTextsFollowTheLanguage) {
   file("textg.fr", "un\r\ndeux\r\n");
   file("texte.fr", "");
   env.set("TVRLANG", "fr");
-  int n = 2, used = 0;
-  char field[70];
-  chtxtg(&n, field, 70, &used);
-  EXPECT_EQ(std::string(field, static_cast<size_t>(used)), "deux");
-  n = 1;
-  chtxte(&n, field, 70, &used);
+  EXPECT_EQ(numbered(chtxtg, 2), "deux");
   // The empty file was read: no "(file not found)".
-  EXPECT_EQ(std::string(field, static_cast<size_t>(used)),
+  EXPECT_EQ(numbered(chtxte, 1),
             ("No text in file \"" + txt + "/texte.fr\" at line 1").substr(0, 70));
 }
 

@@ -1,24 +1,16 @@
 // Axis words and the rotation matrix file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "partdata/defmat.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/testenv.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(Convrt, AxisWords) {
   struct Case {
@@ -61,22 +53,13 @@ TEST(Convrt, UnknownWordIsReportedAndGivesNoRotation) {
 
 class Ecrmat : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tvr_defmat_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   std::string write(const std::string& word, float a1, float a2, float a3) {
-    const std::string name = dir_ + "/rot.mat";
+    const std::string name = dir_.file("rot.mat");
     ecrmat(word.data(), static_cast<int>(word.size()), &a1, &a2, &a3, name.data(),
            static_cast<int>(name.size()));
-    return slurp(name);
+    return tvrtest::read_file(name);
   }
-  std::string dir_;
+  tvrtest::TempDir dir_{"tvr_defmat"};
 };
 
 TEST_F(Ecrmat, QuarterTurnAboutZ) {
@@ -129,8 +112,10 @@ TEST_F(Ecrmat, GeneralRotationAndItsInverse) {
 }
 
 TEST_F(Ecrmat, UnwritableFileStopsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string name = dir_ + "/no/such/dir/rot.mat";
+  // A forked child shares the parent's directory, which the parent removes; a
+  // re-executed child would make its own and leave it behind when it stops.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const std::string name = dir_.file("no/such/dir/rot.mat");
   const float a = 0, b = 0, c = 90;
   // The orderly stop of the numerical modules: exit code 0.
   EXPECT_EXIT(ecrmat(" ", 1, &a, &b, &c, name.data(), static_cast<int>(name.size())),

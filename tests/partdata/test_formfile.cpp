@@ -1,37 +1,28 @@
 // Direct-access formatted text files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "partdata/formfile.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/testenv.h"
 
 namespace {
 
 class Formfile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tvr_formfile_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
   void TearDown() override {
     for (int u = 0; u < DF_UNITS; ++u) {
       testing::internal::CaptureStdout();
       Closedf(u);
       testing::internal::GetCapturedStdout();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   std::string file(const std::string& name, const std::string& bytes) {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::string path = dir_.file(name);
+    tvrtest::write_file(path, bytes);
     return path;
   }
   static void start() { testing::internal::CaptureStdout(); }
@@ -39,7 +30,7 @@ class Formfile : public ::testing::Test {
     std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
   }
-  std::string dir_;
+  tvrtest::TempDir dir_{"tvr_formfile"};
 };
 
 TEST_F(Formfile, RecordsOfTheFirstLinesLength) {
@@ -104,14 +95,32 @@ TEST_F(Formfile, OnlyARecordOutOfSequenceIsSought) {
   }
 }
 
-TEST_F(Formfile, RecordLengthTakesTheLineEndsThatFollow) {
-  const std::string path = file("ends.dat", "1 2\r\r\n\n3 4\r\r\n\n");
-  ASSERT_EQ(Opendf(9, path.c_str(), "%d%d"), 0);
-  EXPECT_EQ(Rlendf(9), 7);
-  int a = 0, b = 0;
-  EXPECT_EQ(Readdf(9, 2, &a, &b), 0);
-  EXPECT_EQ(a, 3);
-  EXPECT_EQ(b, 4);
+// The record length is the first line's with every line end that follows
+// it, however long the line; a later record is found by that length.
+TEST_F(Formfile, RecordLengthIsTheWholeFirstLineAndItsEnds) {
+  std::string long_lines;
+  for (int r = 1; r <= 3; ++r) long_lines += std::to_string(r) + std::string(150, ' ') + "9\r\n";
+  struct Case {
+    const char* what;
+    int unit;
+    std::string bytes;
+    const char* format;
+    int reclen, rec, a, b;
+  };
+  const Case cases[] = {
+      {"line ends that follow", 9, "1 2\r\r\n\n3 4\r\r\n\n", "%d%d", 7, 2, 3, 4},
+      {"long lines", 1, long_lines, "%d %d", 154, 3, 3, 9},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file("rec.dat", c.bytes);
+    ASSERT_EQ(Opendf(c.unit, path.c_str(), c.format), 0) << c.what;
+    EXPECT_EQ(Rlendf(c.unit), c.reclen) << c.what;
+    int a = 0, b = 0;
+    EXPECT_EQ(Readdf(c.unit, c.rec, &a, &b), 0) << c.what;
+    EXPECT_EQ(a, c.a) << c.what;
+    EXPECT_EQ(b, c.b) << c.what;
+    EXPECT_EQ(Closedf(c.unit), 0) << c.what;
+  }
 }
 
 TEST_F(Formfile, ConversionsAreCountedAndApplied) {
@@ -143,7 +152,7 @@ TEST_F(Formfile, ConversionsAreCountedAndApplied) {
 TEST_F(Formfile, Failures) {
   const std::string good = file("good.dat", "1 2\r\n3 4\r\n");
   const std::string empty = file("empty.dat", "");
-  const std::string missing = dir_ + "/none.dat";
+  const std::string missing = dir_.file("none.dat");
   struct Case {
     int status;
     std::string text;
@@ -195,18 +204,6 @@ TEST_F(Formfile, Failures) {
   expect(run([&] { return Closedf(5); }), -5, "Closedf: Unit 5 is not opened\n");
   expect(run([&] { return Closedf(3); }), 0, "");
   expect(run([&] { return Closedf(3); }), -5, "Closedf: Unit 3 is not opened\n");
-}
-
-TEST_F(Formfile, LongLinesKeepTheirWholeLength) {
-  std::string bytes;
-  for (int r = 1; r <= 3; ++r) bytes += std::to_string(r) + std::string(150, ' ') + "9\r\n";
-  const std::string path = file("long.dat", bytes);
-  ASSERT_EQ(Opendf(1, path.c_str(), "%d %d"), 0);
-  EXPECT_EQ(Rlendf(1), 154);
-  int a = 0, b = 0;
-  EXPECT_EQ(Readdf(1, 3, &a, &b), 0);
-  EXPECT_EQ(a, 3);
-  EXPECT_EQ(b, 9);
 }
 
 TEST_F(Formfile, TenUnitsAtMost) {

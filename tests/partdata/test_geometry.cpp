@@ -138,35 +138,27 @@ TEST(Matrix, EqualityUsesTheFirstMatrixForTolerance) {
   EXPECT_EQ(0, mat_equal(a.m, nullptr));
 }
 
-TEST(Matrix, RotationQuarterTurnAboutZ) {
-  M m;
-  mat_rotate(m.m, 0, 0, kPi / 2);
-  const float p[3] = {1, 0, 0};
-  float q[3];
-  mat_point(p, m.m, q);
-  EXPECT_NEAR(0, q[0], 1e-6);
-  EXPECT_NEAR(1, q[1], 1e-6);
-  EXPECT_NEAR(0, q[2], 1e-6);
-}
-
 TEST(Matrix, RotationAppliesXThenYThenZ) {
-  // (0, 0, 1) by Rx(pi/2) is (0, -1, 0), then by Rz(pi/2) it is (1, 0, 0);
-  // the other order would give (0, -1, 0).
-  M m;
-  mat_rotate(m.m, kPi / 2, 0, kPi / 2);
-  const float p[3] = {0, 0, 1};
-  float q[3];
-  mat_point(p, m.m, q);
-  EXPECT_NEAR(1, q[0], 1e-6);
-  EXPECT_NEAR(0, q[1], 1e-6);
-  EXPECT_NEAR(0, q[2], 1e-6);
-  // Ry alone: (1, 0, 0) -> (cos b, 0, -sin b).
-  M y;
-  mat_rotate(y.m, 0, kPi / 6, 0);
-  const float e[3] = {1, 0, 0};
-  mat_point(e, y.m, q);
-  EXPECT_NEAR(std::cos(kPi / 6), q[0], 1e-6);
-  EXPECT_NEAR(-0.5, q[2], 1e-6);
+  struct Case {
+    const char* what;
+    double a, b, c;
+    float p[3], want[3];
+  };
+  const Case cases[] = {
+      {"quarter turn about Z", 0, 0, kPi / 2, {1, 0, 0}, {0, 1, 0}},
+      // (0, 0, 1) by Rx(pi/2) is (0, -1, 0), then by Rz(pi/2) it is (1, 0, 0);
+      // the other order would give (0, -1, 0).
+      {"Rx then Rz", kPi / 2, 0, kPi / 2, {0, 0, 1}, {1, 0, 0}},
+      // Ry alone: (1, 0, 0) -> (cos b, 0, -sin b).
+      {"Ry alone", 0, kPi / 6, 0, {1, 0, 0}, {static_cast<float>(std::cos(kPi / 6)), 0, -0.5f}},
+  };
+  for (const Case& c : cases) {
+    M m;
+    mat_rotate(m.m, c.a, c.b, c.c);
+    float q[3];
+    mat_point(c.p, m.m, q);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(c.want[k], q[k], 1e-6) << c.what << ", component " << k;
+  }
 }
 
 TEST(Matrix, RotationComposesWithTheGivenMatrix) {

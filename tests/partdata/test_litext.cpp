@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "partdata/outildat.h"
@@ -21,9 +20,7 @@ std::string padded(const std::string& text, const std::string& len = "") {
 class Labels : public ::testing::Test {
  protected:
   Labels() : env(TVR_SOURCE_DIR "/install") {
-    txt = env.root_file("txt");
-    std::filesystem::create_directories(txt);
-    env.set("TXTPATH", txt);
+    txt = env.make_text_dir();
     env.set("TVRLANG", "xx");
     env.set("TVRUNITS", "mm");
   }

@@ -139,11 +139,16 @@ void set_frame(int n, const float direct[16], const float inverse[16]) {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-TEST_F(Rotation, PointsBetweenFrames) {
+// The calculation frame is CAD; frame 4 is CAD shifted by (10, 20, 30).
+void shifted_frame4() {
   const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
   const float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -10, -20, -30, 1};
   set_frame(REP_CALCUL, kIdentity, kIdentity);
   set_frame(4, shift, back);
+}
+
+TEST_F(Rotation, PointsBetweenFrames) {
+  shifted_frame4();
   const int f4 = 4;
   const float x = 1.0f, y = 2.0f, z = 3.0f;
   ptcal(&x, &y, &z, &p[0], &p[1], &p[2], &f4);
@@ -164,10 +169,7 @@ TEST_F(Rotation, PointsBetweenFrames) {
 }
 
 TEST_F(Rotation, BoxThroughATranslation) {
-  const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
-  const float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -10, -20, -30, 1};
-  set_frame(REP_CALCUL, kIdentity, kIdentity);
-  set_frame(4, shift, back);
+  shifted_frame4();
   const int f4 = 4;
   const float in[6] = {0, 1, 0, 2, 0, 3};
   float out[6];

@@ -36,6 +36,12 @@ class ViewWindow : public ::testing::Test {
     liunit_reset_for_tests();
   }
   void read(int n) { limul(&n, &w[0], &w[1], &w[2], &w[3]); }
+  void expect_window(float w1, float w2, float w3, float w4) const {
+    EXPECT_EQ(w[0], w1);
+    EXPECT_EQ(w[1], w2);
+    EXPECT_EQ(w[2], w3);
+    EXPECT_EQ(w[3], w4);
+  }
 
   TestEnv env;
   float w[4] = {7.0f, 7.0f, 7.0f, 7.0f};
@@ -45,19 +51,13 @@ TEST_F(ViewWindow, LinesTenAndElevenScaledByTheFactor) {
   factor(2.0f);
   write_file(env.zone_file("outil5.mul"), mul_file(3));
   read(5);
-  EXPECT_EQ(w[0], -21.0f);
-  EXPECT_EQ(w[1], 40.5f);
-  EXPECT_EQ(w[2], -6.0f);
-  EXPECT_EQ(w[3], 90.0f);
+  expect_window(-21.0f, 40.5f, -6.0f, 90.0f);
 }
 
 TEST_F(ViewWindow, UnitFactorAndLfLineEnds) {
   write_file(env.zone_file("outil3.2.mul"), mul_file(2, "\n"));
   read(20003);
-  EXPECT_EQ(w[0], -10.5f);
-  EXPECT_EQ(w[1], 20.25f);
-  EXPECT_EQ(w[2], -3.0f);
-  EXPECT_EQ(w[3], 45.0f);
+  expect_window(-10.5f, 20.25f, -3.0f, 45.0f);
 }
 
 TEST_F(ViewWindow, ShortOrMissingFiles) {
@@ -65,10 +65,7 @@ TEST_F(ViewWindow, ShortOrMissingFiles) {
   // Ten lines: line 10 is kept as read, not scaled; the rest unchanged.
   write_file(env.zone_file("outil6.mul"), mul_file(1));
   read(6);
-  EXPECT_EQ(w[0], -10.5f);
-  EXPECT_EQ(w[1], 20.25f);
-  EXPECT_EQ(w[2], 7.0f);
-  EXPECT_EQ(w[3], 7.0f);
+  expect_window(-10.5f, 20.25f, 7.0f, 7.0f);
 
   // Only the frame part, or no file: nothing changes.
   for (float& v : w) v = 7.0f;

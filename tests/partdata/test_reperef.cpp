@@ -16,8 +16,6 @@ namespace {
 
 using tvrtest::write_file;
 
-void drop_warning(const char*) {}
-
 const char kShift[] =
     "  1\r\n1 0 0 10\r\n0 1 0 20\r\n0 0 1 30\r\n0 0 0 1\r\n"
     "1 0 0 -10\r\n0 1 0 -20\r\n0 0 1 -30\r\n0 0 0 1\r\n";
@@ -26,15 +24,10 @@ class FramesByRef : public testing::Test {
  protected:
   void SetUp() override {
     reperes_reset();
-    saved_ = err_warning_slot;
-    err_warning_slot = drop_warning;
     shift_ = env_.root_file("shift.rep");
     ASSERT_TRUE(write_file(shift_, kShift));
   }
-  void TearDown() override {
-    err_warning_slot = saved_;
-    reperes_reset();
-  }
+  void TearDown() override { reperes_reset(); }
   // The name blank-padded into a field of 80 characters.
   std::string field(const std::string& name) { return name + std::string(80 - name.size(), ' '); }
   void load(int* frame, const std::string& text, int* status) {
@@ -43,7 +36,7 @@ class FramesByRef : public testing::Test {
 
   TestEnv env_{TVR_SOURCE_DIR "/install"};
   std::string shift_;
-  err_sink saved_ = nullptr;
+  tvrtest::WarningLog warnings_;  // kept out of the test output
 };
 
 TEST_F(FramesByRef, LoadsBlankPaddedName) {

@@ -19,8 +19,6 @@ namespace {
 
 using tvrtest::write_file;
 
-std::vector<std::string> warnings;
-void keep_warning(const char* text) { warnings.emplace_back(text); }
 
 // A frame file of the 9-line layout: each transform as its four file lines
 // (line i holds the coefficients of coordinate i).
@@ -45,14 +43,8 @@ class Frames : public testing::Test {
  protected:
   void SetUp() override {
     reperes_reset();
-    warnings.clear();
-    saved_ = err_warning_slot;
-    err_warning_slot = keep_warning;
   }
-  void TearDown() override {
-    err_warning_slot = saved_;
-    reperes_reset();
-  }
+  void TearDown() override { reperes_reset(); }
   std::string put(const char* name, const std::string& text) {
     const std::string path = env_.root_file(name);
     EXPECT_TRUE(write_file(path, text));
@@ -61,8 +53,10 @@ class Frames : public testing::Test {
   std::string shift_file() { return put("shift.rep", frame_file(kShiftDirect, kShiftInverse)); }
   std::string turn_file() { return put("turn.rep", frame_file(kTurnDirect, kTurnInverse)); }
 
+  const std::vector<std::string>& warnings() const { return log_.texts(); }
+
   TestEnv env_{TVR_SOURCE_DIR "/install"};
-  err_sink saved_ = nullptr;
+  tvrtest::WarningLog log_;
 };
 
 void expect_point(float x, float y, float z, const float* p, float tol = 1e-4f) {
@@ -258,7 +252,7 @@ TEST_F(Frames, CadNamesGiveTheIdentity) {
   }
   // Case matters: "cad" is a file name, and there is no such file.
   EXPECT_EQ(-1, rep_load(5, "cad"));
-  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(Frames, IdentityCalculationShortcut) {
@@ -334,7 +328,7 @@ TEST_F(Frames, ViewFileLoadsAsAFrame) {
   float p[3] = {1, 2, 3};
   ASSERT_EQ(0, rep_to_calc(1, p));
   expect_point(-9, -18, -27, p);
-  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(Frames, OlderSevenLineLayout) {
@@ -351,7 +345,7 @@ TEST_F(Frames, OlderSevenLineLayout) {
   float p[3] = {1, 2, 3};
   ASSERT_EQ(0, rep_to_calc(4, p));
   expect_point(-2, 1, 3, p);
-  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(warnings().empty());
   // LF line ends read alike.
   const std::string lf = put("old_lf.rep", "h\n0 -1 0\n1 0 0\n0 0 1\n0 1 0\n-1 0 0\n0 0 1\n");
   ASSERT_EQ(0, rep_load(5, lf.c_str()));
@@ -379,12 +373,12 @@ TEST_F(Frames, DamagedFilesAreUnreadable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reperes_reset();
-    warnings.clear();
+    log_.clear();
     ASSERT_EQ(0, rep_load(REP_CALCUL, shift_file().c_str()));
     const std::string file = put("bad.rep", c.text);
     EXPECT_EQ(-1, rep_load(REP_CALCUL, file.c_str()));
-    ASSERT_EQ(1u, warnings.size());
-    EXPECT_EQ("read error " + file, warnings[0]);
+    ASSERT_EQ(1u, warnings().size());
+    EXPECT_EQ("read error " + file, warnings()[0]);
     EXPECT_FALSE(rep_entry(REP_CALCUL)->flags & REP_LOADED);
     float p[3] = {0, 0, 0};
     EXPECT_EQ(-1, rep_to_calc(1, p));
@@ -394,15 +388,15 @@ TEST_F(Frames, DamagedFilesAreUnreadable) {
 TEST_F(Frames, MissingAndUnopenableFiles) {
   ASSERT_EQ(0, rep_load(4, turn_file().c_str()));
   EXPECT_EQ(-1, rep_load(4, env_.root_file("none.rep").c_str()));
-  EXPECT_TRUE(warnings.empty());  // missing: no message
+  EXPECT_TRUE(warnings().empty());  // missing: no message
   EXPECT_FALSE(rep_entry(4)->flags & REP_LOADED);
 
   // A directory exists but cannot be read as a file.
   const std::string dir = env_.root_file("adir");
   std::filesystem::create_directories(dir);
   EXPECT_EQ(-1, rep_load(4, dir.c_str()));
-  ASSERT_EQ(1u, warnings.size());
-  EXPECT_EQ("cannot open " + dir, warnings[0]);
+  ASSERT_EQ(1u, warnings().size());
+  EXPECT_EQ("cannot open " + dir, warnings()[0]);
   EXPECT_EQ(-1, rep_load(4, nullptr));
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "foundation/environ.h"
+#include "foundation/tvrerr.h"
 #include "partdata/chtexg.h"
 #include "partdata/litext.h"
 #include "partdata/liunite.h"
@@ -84,6 +85,13 @@ void TestEnv::unset(const char* name) {
   reset_caches();
 }
 
+std::string TestEnv::make_text_dir() {
+  const std::string txt = root_file("txt");
+  std::filesystem::create_directories(txt);
+  set("TXTPATH", txt);
+  return txt;
+}
+
 void TestEnv::reset_caches() {
   environ_reset_for_tests();
   liunit_reset_for_tests();
@@ -92,6 +100,24 @@ void TestEnv::reset_caches() {
 }
 
 namespace tvrtest {
+
+namespace {
+WarningLog* active_log = nullptr;
+}  // namespace
+
+WarningLog::WarningLog() : saved_(err_warning_slot) {
+  active_log = this;
+  err_warning_slot = keep;
+}
+
+WarningLog::~WarningLog() {
+  err_warning_slot = saved_;
+  active_log = nullptr;
+}
+
+void WarningLog::keep(const char* text) {
+  if (active_log) active_log->texts_.emplace_back(text ? text : "");
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

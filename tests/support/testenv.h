@@ -34,6 +34,10 @@ class TestEnv {
   std::string tmp_file(const std::string& name) const { return tmp_ + "/" + name; }
   std::string root_file(const std::string& name) const { return root_ + "/" + name; }
 
+  // Makes <root>/txt and points TXTPATH at it, for tests that bring their
+  // own text files; returns the directory.
+  std::string make_text_dir();
+
   // Sets or unsets a process environment variable until the object goes
   // away (the first value seen is the one restored), and forgets the
   // library's cached configuration so that the change is seen.
@@ -59,4 +63,24 @@ bool path_exists(const std::string& path);
 // Sends standard output (C stream and file descriptor 1) to a file; for the
 // child of a death test whose console text is to be checked afterwards.
 void redirect_stdout(const std::string& path);
+}  // namespace tvrtest
+
+namespace tvrtest {
+// Takes the library's warnings (err_warning_slot) while the object lives,
+// keeping their texts in order; the previous sink is restored afterwards.
+// One at a time.
+class WarningLog {
+ public:
+  WarningLog();
+  ~WarningLog();
+  WarningLog(const WarningLog&) = delete;
+  WarningLog& operator=(const WarningLog&) = delete;
+  const std::vector<std::string>& texts() const { return texts_; }
+  void clear() { texts_.clear(); }
+
+ private:
+  static void keep(const char* text);
+  std::vector<std::string> texts_;
+  void (*saved_)(const char*);
+};
 }  // namespace tvrtest

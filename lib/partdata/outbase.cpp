@@ -1,0 +1,1016 @@
+// The tool dropped on the part: contact tables for a query plane, heights
+// from them, point and profile queries, and the grid that lets a query visit
+// only the facets its band can reach.
+#include "partdata/outbase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "partdata/libbase.h"
+#include "partdata/reperef.h"
+#include "partdata/reperes.h"
+#include "recio/recio.h"
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// Samples of one edge at most (an edge longer than a million sample spacings
+// is sampled at that many points).
+constexpr int kMaxSamples = 1000000;
+// Coordinates (calculation frame) beyond which a facet is taken from the file
+// on every query instead of the grid.
+constexpr float kWildCoord = 40000.0f;
+// A facet of the grid that covers more cells than this is visited by every
+// query whose entry counts.
+constexpr int kBigCells = 256;
+
+struct Tool {
+  float rc = 0.0f, r = 0.0f;
+  float matrix[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
+};
+Tool tool;
+bool use_index = true;
+
+// Tables of the queries, rebuilt by each one.
+float facet_table[OB_MAX_PAIRS * OB_ENTRY];
+float edge_table[OB_MAX_EDGES * OB_ENTRY];
+float facet_buf[LB_MAX_POINTS * 3];
+
+bool no_rotation(const float* m) { return m[0] == LB_NO_ROTATION; }
+
+// ---- One facet of one entry.
+
+struct EntryCtx {
+  float e = 0;        // thickness
+  float rho = 0;      // sphere radius of the samples
+  float spacing = 0;  // sample spacing along the edges
+  float wxl = 0, wxh = 0, wyl = 0, wyh = 0;  // sampling window
+};
+
+struct Query {
+  float a, r, x, xlow, xhigh, ylow, yhigh;
+  const float* m;
+  float* facets;
+  int* nfacets;
+  float* edges;
+  int* nedges;
+  int* status;
+};
+
+Query make_query(const float* a, const float* r, const float* x, float* facets, int* nfacets,
+                 float* edges, int* nedges, const float* ylow, const float* yhigh,
+                 const float* m, int* status) {
+  Query q{*a, *r, *x, 0, 0, *ylow, *yhigh, m, facets, nfacets, edges, nedges, status};
+  q.xlow = q.x - q.a - q.r;
+  q.xhigh = q.x + q.a + q.r;
+  return q;
+}
+
+EntryCtx entry_ctx(const Query& q, float e) {
+  EntryCtx c;
+  c.e = e;
+  c.rho = LB_MARGIN + e + q.a;
+  if (c.rho < 0.2f) c.rho = 0.2f;
+  const float ea = e + q.a;
+  c.spacing = 2.0f * std::sqrt(c.rho * c.rho - ea * ea);
+  c.wxl = q.xlow - e;
+  c.wxh = q.xhigh + e;
+  c.wyl = q.ylow - e;
+  c.wyh = q.yhigh + e;
+  return c;
+}
+
+// Intervals of an edge of length len: trunc(len / spacing) + 1, the ends
+// only when the spacing is no positive number, at most kMaxSamples.
+int edge_intervals(float len, float spacing) {
+  if (!(spacing > 0.0f)) return 1;
+  const float n = len / spacing;
+  if (!(n < static_cast<float>(kMaxSamples))) return std::isnan(n) ? 1 : kMaxSamples;
+  return static_cast<int>(n) + 1;
+}
+
+// The entry box in the query frame (x low, x high, y low, y high), from the
+// frame-1 box and its corners in the calculation frame.
+void query_box(const float* corners_calc, const float* zraw, const float* m, float* box) {
+  float t[8][3];
+  const bool rot = !no_rotation(m);
+  auto corner = [&](int i) {
+    if (rot) {
+      lb_rotate(m, corners_calc + 3 * i, t[i]);
+    } else {
+      std::memcpy(t[i], corners_calc + 3 * i, sizeof t[i]);
+    }
+  };
+  int used = 4;
+  bool moved = false;
+  for (int i = 0; i < 4; ++i) {
+    corner(i);
+    if (std::fabs(t[i][2] - zraw[i]) > 0.001f) moved = true;
+  }
+  if (moved) {
+    for (int i = 4; i < 8; ++i) corner(i);
+    used = 8;
+  }
+  box[0] = box[1] = t[0][0];
+  box[2] = box[3] = t[0][1];
+  for (int i = 1; i < used; ++i) {
+    box[0] = std::min(box[0], t[i][0]);
+    box[1] = std::max(box[1], t[i][0]);
+    box[2] = std::min(box[2], t[i][1]);
+    box[3] = std::max(box[3], t[i][1]);
+  }
+}
+
+bool entry_counts(const Query& q, const float* box, float e) {
+  return box[1] + e >= q.xlow && box[0] - e <= q.xhigh && box[3] + e >= q.ylow &&
+         box[2] - e <= q.yhigh;
+}
+
+// The eight corners of an entry box: the four the query always takes, then
+// the other four.
+void box_corners(float xl, float xh, float yl, float yh, float z1, float z2, float* c,
+                 float* zr) {
+  const float v[8][3] = {{xl, yl, z2}, {xh, yl, z1}, {xh, yh, z2}, {xl, yh, z1},
+                         {xl, yl, z1}, {xh, yl, z2}, {xh, yh, z1}, {xl, yh, z2}};
+  for (int i = 0; i < 8; ++i) {
+    c[3 * i] = v[i][0];
+    c[3 * i + 1] = v[i][1];
+    c[3 * i + 2] = v[i][2];
+    zr[i] = v[i][2];
+  }
+}
+
+// Samples the edges of one facet (query frame) into the edge table, offsets
+// it and appends its section. False when the query must stop (status 1).
+bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, float* n) {
+  bool reached = false;
+  const bool torus = q.r > 0.0f;
+  for (int i = 0; i + 1 < count; ++i) {
+    const float* p = pts + 3 * i;
+    const float* s = p + 3;
+    if (p[0] < c.wxl && s[0] < c.wxl) continue;
+    if (p[0] > c.wxh && s[0] > c.wxh) continue;
+    if (p[0] > LB_UNDEFINED || s[0] > LB_UNDEFINED) continue;
+    reached = true;
+    const float dx = s[0] - p[0], dy = s[1] - p[1], dz = s[2] - p[2];
+    const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const int ns = edge_intervals(len, c.spacing);
+    const float fns = static_cast<float>(ns);
+    for (int k = 0; k <= ns; ++k) {
+      const float t = static_cast<float>(k) / fns;
+      const float sx = p[0] + t * dx;
+      const float sy = p[1] + t * dy;
+      if (!(sx >= c.wxl && sx <= c.wxh && sy >= c.wyl && sy <= c.wyh)) continue;
+      const float sz = p[2] + t * dz;
+      if (*q.nedges >= OB_MAX_EDGES) {
+        recio::write(recio::CONSOLE) << "ncermax ";
+        *q.status = 1;
+        return false;
+      }
+      float* ent = q.edges + OB_ENTRY * *q.nedges;
+      const float ddx = sx - q.x;
+      ent[0] = sy;
+      ent[1] = sz;
+      if (torus) {
+        ent[2] = c.rho;
+        ent[3] = ddx * ddx;
+      } else {
+        ent[2] = std::sqrt(c.rho * c.rho - ddx * ddx);
+        ent[3] = 0.0f;
+      }
+      ++*q.nedges;
+    }
+  }
+  if (!reached) return true;
+
+  // Offset: where the corner's centre stands when the tool touches the plane.
+  float nx = n[0], ny = n[1], nz = n[2];
+  if (nz < 0.0f) {
+    nx = -nx;
+    ny = -ny;
+    nz = -nz;
+  }
+  const float ea = c.e + q.a;
+  float sx = ea * nx, sy = ea * ny;
+  const float sz = ea * nz;
+  if (q.r > 0.0f) {
+    const float h = std::sqrt(nx * nx + ny * ny);
+    if (h > 0.001f) {
+      sx = sx + q.r * (nx / h);
+      sy = sy + q.r * (ny / h);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    float* p = pts + 3 * i;
+    if (p[0] > LB_UNDEFINED) continue;
+    p[0] = p[0] + sx;
+    p[1] = p[1] + sy;
+    p[2] = p[2] + sz;
+  }
+  if (*q.nfacets > OB_PAUSE_PAIRS) recio::pause();
+  if (secpoly(pts, &count, &q.x, q.facets, q.nfacets, OB_MAX_PAIRS) != 0) {
+    *q.status = 1;
+    return false;
+  }
+  return true;
+}
+
+// Reads the facet at index and takes it into the query frame.
+void read_query_facet(int* index, int* count, float* n, const float* m) {
+  lifacet(facet_buf, count, index, n);
+  for (int i = 0; i < *count; ++i) {
+    float* p = facet_buf + 3 * i;
+    if (p[0] <= LB_UNDEFINED) ptquery(p, p + 1, p + 2, p, p + 1, p + 2, m);
+  }
+  vecquery(n, n + 1, n + 2, n, n + 1, n + 2, m);
+}
+
+void scan(const Query& q) {
+  const int n = lb_records();
+  for (int k = 2; k <= n; ++k) {
+    int first, end, v10, ent;
+    float xl, xh, yl, yh, z1, z2, e;
+    lidim(&k, &first, &end, &xl, &xh, &yl, &yh, &z1, &z2, &e, &v10, &ent);
+    if (first == 0) continue;
+    float corners[24], zr[8], box[4];
+    box_corners(xl, xh, yl, yh, z1, z2, corners, zr);
+    int st = 0;
+    const int cad = 1;
+    for (int i = 0; i < 8; ++i) rep_to_calc_f(&cad, corners + 3 * i, corners + 3 * i, &st);
+    query_box(corners, zr, q.m, box);
+    if (!entry_counts(q, box, e)) continue;
+    const EntryCtx c = entry_ctx(q, e);
+    const int stop = static_cast<int>(std::min<std::int64_t>(end, lb_value_count() + 1LL));
+    int index = first;
+    while (index < stop) {
+      int count = 0;
+      float nv[3];
+      read_query_facet(&index, &count, nv, q.m);
+      if (!process_facet(q, c, facet_buf, count, nv)) return;
+    }
+  }
+}
+
+// ---- The grid over the facets (calculation frame).
+
+struct CEntry {
+  float e = 0;
+  float corners[24] = {};  // calculation frame
+  float zraw[8] = {};
+  float box_plain[4] = {};  // query box without rotation
+};
+
+struct CFacet {
+  int entry = 0;     // index into entries
+  int pt = 0;        // first point in pts (-1: wild, read from the file)
+  int count = 0;
+  int index = 0;     // its index in base.res (wild facets)
+  float n[3] = {};   // calculation frame
+  float n1 = 0;      // |nx| + |ny| + |nz|
+  float box[4] = {};  // x low, x high, y low, y high (calculation frame)
+};
+
+struct Grid {
+  bool built = false;
+  unsigned generation = 0;
+  int frame_status = 0;
+  float frame_m[16] = {};
+  float factor = 0;
+
+  std::vector<CEntry> entries;
+  std::vector<CFacet> facets;
+  std::vector<float> pts;
+  float tol = 0.01f;
+  float n1max = 0.0f;  // largest |nx| + |ny| + |nz| of the grid's facets
+
+  float x0 = 0, y0 = 0, cell = 1;
+  int nx = 0, ny = 0;
+  std::vector<int> start;  // CSR: cells' first entries in ids (nx * ny + 1)
+  std::vector<int> ids;
+  std::vector<int> always;  // big and wild facets, ascending
+
+  // Per-query work areas (kept between queries).
+  std::vector<std::uint32_t> seen;
+  std::vector<std::uint32_t> active;
+  std::vector<EntryCtx> ctx;
+  std::vector<int> cand;
+  std::uint32_t stamp = 0;
+};
+Grid grid;
+
+void frame_key(int* status, float* m) { *status = rep_get_to_calc(1, m); }
+
+bool grid_current() {
+  if (!grid.built || grid.generation != lb_generation() || grid.factor != lb_factor()) {
+    return false;
+  }
+  int st;
+  float m[16];
+  frame_key(&st, m);
+  return st == grid.frame_status && std::memcmp(m, grid.frame_m, sizeof m) == 0;
+}
+
+void build_grid() {
+  Grid& g = grid;
+  g = Grid{};
+  g.generation = lb_generation();
+  g.factor = lb_factor();
+  frame_key(&g.frame_status, g.frame_m);
+  const float none[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
+  const int cad = 1;
+  float maxabs = 0.0f;
+  const int n = lb_records();
+  for (int k = 2; k <= n; ++k) {
+    int first, end, v10, ent;
+    float xl, xh, yl, yh, z1, z2, e;
+    lidim(&k, &first, &end, &xl, &xh, &yl, &yh, &z1, &z2, &e, &v10, &ent);
+    if (first == 0) continue;
+    CEntry ce;
+    ce.e = e;
+    box_corners(xl, xh, yl, yh, z1, z2, ce.corners, ce.zraw);
+    int st = 0;
+    for (int i = 0; i < 8; ++i) rep_to_calc_f(&cad, ce.corners + 3 * i, ce.corners + 3 * i, &st);
+    query_box(ce.corners, ce.zraw, none, ce.box_plain);
+    const int ei = static_cast<int>(g.entries.size());
+    g.entries.push_back(ce);
+
+    const int stop = static_cast<int>(std::min<std::int64_t>(end, lb_value_count() + 1LL));
+    int index = first;
+    while (index < stop) {
+      CFacet f;
+      f.entry = ei;
+      f.index = index;
+      int count = 0;
+      float nv[3];
+      lifacet(facet_buf, &count, &index, nv);
+      if (count < 2) continue;  // no edge: nothing to contribute
+      f.count = count;
+      bool wild = false;
+      float b[4] = {kInf, -kInf, kInf, -kInf};
+      const std::size_t at = g.pts.size();
+      for (int i = 0; i < count && !wild; ++i) {
+        float p[3] = {facet_buf[3 * i], facet_buf[3 * i + 1], facet_buf[3 * i + 2]};
+        if (!(p[0] <= LB_UNDEFINED)) {
+          wild = true;
+          break;
+        }
+        rep_to_calc_f(&cad, p, p, &st);
+        for (float v : p) {
+          if (!(std::fabs(v) < kWildCoord)) wild = true;
+        }
+        b[0] = std::min(b[0], p[0]);
+        b[1] = std::max(b[1], p[0]);
+        b[2] = std::min(b[2], p[1]);
+        b[3] = std::max(b[3], p[1]);
+        maxabs = std::max({maxabs, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
+        g.pts.insert(g.pts.end(), p, p + 3);
+      }
+      vecquery(nv, nv + 1, nv + 2, f.n, f.n + 1, f.n + 2, none);
+      f.n1 = std::fabs(f.n[0]) + std::fabs(f.n[1]) + std::fabs(f.n[2]);
+      if (!std::isfinite(f.n1) || !std::isfinite(e)) wild = true;
+      if (wild) {
+        g.pts.resize(at);
+        f.pt = -1;
+      } else {
+        f.pt = static_cast<int>(at / 3);
+        std::memcpy(f.box, b, sizeof b);
+        g.n1max = std::max(g.n1max, f.n1);
+      }
+      g.facets.push_back(f);
+    }
+  }
+  g.tol = 0.01f + 1.0e-5f * maxabs;
+
+  // Cells: about one per facet over the extent of the grid's facets.
+  float ext[4] = {kInf, -kInf, kInf, -kInf};
+  std::size_t placed = 0;
+  for (const CFacet& f : g.facets) {
+    if (f.pt < 0) continue;
+    ext[0] = std::min(ext[0], f.box[0]);
+    ext[1] = std::max(ext[1], f.box[1]);
+    ext[2] = std::min(ext[2], f.box[2]);
+    ext[3] = std::max(ext[3], f.box[3]);
+    ++placed;
+  }
+  if (placed > 0) {
+    const double w = std::max(1.0e-3, static_cast<double>(ext[1]) - ext[0]);
+    const double h = std::max(1.0e-3, static_cast<double>(ext[3]) - ext[2]);
+    double cell = std::sqrt(w * h / static_cast<double>(placed));
+    cell = std::max({cell, w / 2048.0, h / 2048.0, 1.0e-3});
+    g.x0 = ext[0];
+    g.y0 = ext[2];
+    g.cell = static_cast<float>(cell);
+    g.nx = std::max(1, static_cast<int>(std::ceil(w / cell)));
+    g.ny = std::max(1, static_cast<int>(std::ceil(h / cell)));
+  }
+  auto cells_of = [&](const CFacet& f, int* c) {
+    c[0] = std::clamp(static_cast<int>(std::floor((f.box[0] - g.x0) / g.cell)), 0, g.nx - 1);
+    c[1] = std::clamp(static_cast<int>(std::floor((f.box[1] - g.x0) / g.cell)), 0, g.nx - 1);
+    c[2] = std::clamp(static_cast<int>(std::floor((f.box[2] - g.y0) / g.cell)), 0, g.ny - 1);
+    c[3] = std::clamp(static_cast<int>(std::floor((f.box[3] - g.y0) / g.cell)), 0, g.ny - 1);
+  };
+  const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
+  g.start.assign(ncells + 1, 0);
+  std::vector<char> big(g.facets.size(), 0);
+  for (std::size_t i = 0; i < g.facets.size(); ++i) {
+    const CFacet& f = g.facets[i];
+    if (f.pt < 0) continue;
+    int c[4];
+    cells_of(f, c);
+    const std::int64_t cover = static_cast<std::int64_t>(c[1] - c[0] + 1) * (c[3] - c[2] + 1);
+    if (cover > kBigCells) {
+      big[i] = 1;
+      continue;
+    }
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) ++g.start[static_cast<std::size_t>(cy) * g.nx + cx + 1];
+    }
+  }
+  for (std::size_t i = 0; i < ncells; ++i) g.start[i + 1] += g.start[i];
+  g.ids.resize(static_cast<std::size_t>(g.start[ncells]));
+  std::vector<int> fill(g.start.begin(), g.start.end() - 1);
+  for (std::size_t i = 0; i < g.facets.size(); ++i) {
+    const CFacet& f = g.facets[i];
+    if (f.pt < 0 || big[i]) {
+      g.always.push_back(static_cast<int>(i));
+      continue;
+    }
+    int c[4];
+    cells_of(f, c);
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) {
+        g.ids[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] =
+            static_cast<int>(i);
+      }
+    }
+  }
+  g.seen.assign(g.facets.size(), 0);
+  g.active.assign(g.entries.size(), 0);
+  g.ctx.resize(g.entries.size());
+  g.cand.reserve(g.facets.size());
+  g.built = true;
+}
+
+// The matrices the grid serves: no rotation, or a rotation about the Z axis
+// whose elements are at most 1 (the segment matrices).
+bool grid_matrix(const float* m) {
+  if (no_rotation(m)) return true;
+  for (int i = 0; i < 9; ++i) {
+    if (!std::isfinite(m[i])) return false;
+  }
+  return m[2] == 0.0f && m[5] == 0.0f && m[6] == 0.0f && m[7] == 0.0f && m[8] == 1.0f &&
+         std::fabs(m[0]) <= 1.0f && std::fabs(m[1]) <= 1.0f && std::fabs(m[3]) <= 1.0f &&
+         std::fabs(m[4]) <= 1.0f;
+}
+
+// Interval of a * [lo, hi].
+void scale_interval(float a, float lo, float hi, float* out_lo, float* out_hi) {
+  const float u = a * lo, v = a * hi;
+  *out_lo = std::min(u, v);
+  *out_hi = std::max(u, v);
+}
+
+// The facet's box in the query frame, widened by the tolerance.
+void facet_query_box(const CFacet& f, const float* m, bool rot, float tol, float* b) {
+  if (!rot) {
+    b[0] = f.box[0] - tol;
+    b[1] = f.box[1] + tol;
+    b[2] = f.box[2] - tol;
+    b[3] = f.box[3] + tol;
+    return;
+  }
+  float l1, h1, l2, h2;
+  scale_interval(m[0], f.box[0], f.box[1], &l1, &h1);
+  scale_interval(m[1], f.box[2], f.box[3], &l2, &h2);
+  b[0] = l1 + l2 - tol;
+  b[1] = h1 + h2 + tol;
+  scale_interval(m[3], f.box[0], f.box[1], &l1, &h1);
+  scale_interval(m[4], f.box[2], f.box[3], &l2, &h2);
+  b[2] = l1 + l2 - tol;
+  b[3] = h1 + h2 + tol;
+}
+
+void indexed(const Query& q) {
+  Grid& g = grid;
+  if (!grid_current()) build_grid();
+  if (++g.stamp == 0) {
+    std::fill(g.seen.begin(), g.seen.end(), 0u);
+    std::fill(g.active.begin(), g.active.end(), 0u);
+    g.stamp = 1;
+  }
+  const std::uint32_t stamp = g.stamp;
+  const bool rot = !no_rotation(q.m);
+
+  // Entries that count, and the reach of the band around the plane.
+  float emax = 0.0f, eamax = 0.0f;
+  bool any = false;
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    const CEntry& ce = g.entries[i];
+    float box[4];
+    if (rot) {
+      query_box(ce.corners, ce.zraw, q.m, box);
+    } else {
+      std::memcpy(box, ce.box_plain, sizeof box);
+    }
+    if (!entry_counts(q, box, ce.e)) continue;
+    g.active[i] = stamp;
+    g.ctx[i] = entry_ctx(q, ce.e);
+    emax = std::max(emax, std::fabs(ce.e));
+    eamax = std::max(eamax, std::fabs(ce.e + q.a));
+    any = true;
+  }
+  if (!any) return;
+
+  g.cand.clear();
+  const float tol = g.tol;
+  auto consider = [&](int id) {
+    if (g.seen[static_cast<std::size_t>(id)] == stamp) return;
+    g.seen[static_cast<std::size_t>(id)] = stamp;
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return;
+    if (f.pt >= 0) {
+      const EntryCtx& c = g.ctx[static_cast<std::size_t>(f.entry)];
+      float b[4];
+      facet_query_box(f, q.m, rot, tol, b);
+      // Only facets an edge of which may reach into the window in X, and
+      // whose samples or offset section may reach the band, can matter.
+      if (b[1] < c.wxl || b[0] > c.wxh) return;
+      const float ym = std::fabs(c.e) + std::fabs(c.e + q.a) * f.n1 + std::fabs(q.r);
+      if (b[3] + ym < q.ylow || b[2] - ym > q.yhigh) return;
+    }
+    g.cand.push_back(id);
+  };
+  for (int id : g.always) consider(id);
+
+  if (g.nx > 0) {
+    // The region of the query frame that a facet's box must meet, and the
+    // cells of the calculation frame under it.
+    const float rx0 = q.xlow - emax - tol, rx1 = q.xhigh + emax + tol;
+    const float ryy = emax + eamax * g.n1max + std::fabs(q.r) + tol;
+    const float ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
+    double cx0, cx1, cy0, cy1;
+    if (!rot) {
+      cx0 = rx0;
+      cx1 = rx1;
+      cy0 = ry0;
+      cy1 = ry1;
+    } else {
+      // Inverse of the 2x2 rotation part.
+      const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
+      const double det = a * d - b * c;
+      if (!(std::fabs(det) > 1.0e-12)) {
+        cx0 = cy0 = -1.0e30;
+        cx1 = cy1 = 1.0e30;
+      } else {
+        cx0 = cy0 = 1.0e30;
+        cx1 = cy1 = -1.0e30;
+        const double qx[4] = {rx0, rx1, rx1, rx0}, qy[4] = {ry0, ry0, ry1, ry1};
+        for (int i = 0; i < 4; ++i) {
+          const double px = (d * qx[i] - b * qy[i]) / det;
+          const double py = (-c * qx[i] + a * qy[i]) / det;
+          cx0 = std::min(cx0, px);
+          cx1 = std::max(cx1, px);
+          cy0 = std::min(cy0, py);
+          cy1 = std::max(cy1, py);
+        }
+      }
+    }
+    auto cell_range = [&](double lo, double hi, double o, int n, int* a, int* b) {
+      double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
+      fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
+      fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
+      *a = static_cast<int>(fa);
+      *b = static_cast<int>(fb);
+      return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
+    };
+    int ix0, ix1, iy0, iy1;
+    if (cell_range(cx0, cx1, g.x0, g.nx, &ix0, &ix1) &&
+        cell_range(cy0, cy1, g.y0, g.ny, &iy0, &iy1)) {
+      for (int cy = iy0; cy <= iy1; ++cy) {
+        for (int cx = ix0; cx <= ix1; ++cx) {
+          if (rot) {
+            // Skip a cell whose image misses the region.
+            const double X0 = g.x0 + static_cast<double>(cx) * g.cell, X1 = X0 + g.cell;
+            const double Y0 = g.y0 + static_cast<double>(cy) * g.cell, Y1 = Y0 + g.cell;
+            const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
+            const double xa = std::min(a * X0, a * X1) + std::min(b * Y0, b * Y1);
+            const double xb = std::max(a * X0, a * X1) + std::max(b * Y0, b * Y1);
+            const double ya = std::min(c * X0, c * X1) + std::min(d * Y0, d * Y1);
+            const double yb = std::max(c * X0, c * X1) + std::max(d * Y0, d * Y1);
+            if (xb < rx0 - tol || xa > rx1 + tol || yb < ry0 - tol || ya > ry1 + tol) continue;
+          }
+          const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+          for (int j = g.start[cell]; j < g.start[cell + 1]; ++j) consider(g.ids[static_cast<std::size_t>(j)]);
+        }
+      }
+    }
+  }
+
+  std::sort(g.cand.begin(), g.cand.end());
+  float n[3];
+  for (int id : g.cand) {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(f.entry)];
+    int count = 0;
+    if (f.pt < 0) {
+      int index = f.index;
+      read_query_facet(&index, &count, n, q.m);
+    } else {
+      count = f.count;
+      const float* src = &g.pts[static_cast<std::size_t>(f.pt) * 3];
+      if (rot) {
+        for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+        lb_rotate(q.m, f.n, n);
+      } else {
+        std::memcpy(facet_buf, src, static_cast<std::size_t>(count) * 3 * sizeof(float));
+        std::memcpy(n, f.n, sizeof n);
+      }
+    }
+    if (!process_facet(q, c, facet_buf, count, n)) return;
+  }
+}
+
+bool finite_query(const Query& q) {
+  return std::isfinite(q.a) && std::isfinite(q.r) && std::isfinite(q.x) &&
+         std::isfinite(q.ylow) && std::isfinite(q.yhigh) && q.a + q.r >= 0.0f &&
+         q.ylow <= q.yhigh;
+}
+
+// ---- Profiles.
+
+// Height at y from the facet table and the first ne entries of the edge
+// table.
+float height_at(float a, float r, const float* facets, int nf, const float* edges, int ne,
+                float y) {
+  (void)a;
+  float height = OB_NOTHING;
+  for (int i = 0; i < nf; ++i) {
+    const float* p = facets + OB_ENTRY * i;
+    const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+    if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+    float z;
+    if (y2 - y1 >= 0.001f) {
+      z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+    } else {
+      z = std::max(z1, z2);
+    }
+    if (z > height) height = z;
+  }
+  if (r > 0.0f) {
+    for (int i = 0; i < ne; ++i) {
+      const float* p = edges + OB_ENTRY * i;
+      const float zj = p[1], rho = p[2];
+      if (!(zj + rho > height)) continue;
+      const float dy = std::fabs(p[0] - y);
+      const float gap = rho + r - 0.002f;
+      if (!(dy <= gap)) continue;
+      const float d = std::sqrt(dy * dy + p[3]);
+      if (!(d < gap)) continue;
+      float z;
+      if (d <= r) {
+        z = zj + rho;
+      } else {
+        const float u = d - r;
+        z = zj + std::sqrt(rho * rho - u * u);
+      }
+      if (z > height) height = z;
+    }
+  } else {
+    for (int i = 0; i < ne; ++i) {
+      const float* p = edges + OB_ENTRY * i;
+      const float zj = p[1], h = p[2];
+      const float dy = std::fabs(p[0] - y);
+      if (!(h > dy && h + zj > height)) continue;
+      const float z = zj + std::sqrt(h * h - dy * dy + 0.000004f);
+      if (z > height) height = z;
+    }
+  }
+  return height;
+}
+
+void tables(const Query& q) {
+  *q.nfacets = 0;
+  *q.nedges = 0;
+  *q.status = 0;
+  if (!lb_loaded()) return;
+  if (use_index && finite_query(q) && grid_matrix(q.m)) {
+    indexed(q);
+  } else {
+    scan(q);
+  }
+}
+
+// Intervals of a profile piece: trunc((yb - ya) / step) + 1, or -1 when that
+// is not a count.
+std::int64_t piece_intervals(float ya, float yb, float step) {
+  const float v = (yb - ya) / step;
+  if (!(v >= 0.0f) || !(v < 1.0e9f)) return -1;
+  return static_cast<std::int64_t>(v) + 1;
+}
+
+}  // namespace
+
+void outbini(const float* rc, const float* r, const int* n) {
+  outbframe(n, tool.matrix);
+  tool.rc = *rc;
+  tool.r = *r;
+}
+
+void outbtab(const float* a, const float* r, const float* x, float* facets, int* nfacets,
+             float* edges, int* nedges, const float* ylow, const float* yhigh,
+             const float* matrix, int* status) {
+  tables(make_query(a, r, x, facets, nfacets, edges, nedges, ylow, yhigh, matrix, status));
+}
+
+void outbtab_scan(const float* a, const float* r, const float* x, float* facets, int* nfacets,
+                  float* edges, int* nedges, const float* ylow, const float* yhigh,
+                  const float* matrix, int* status) {
+  *nfacets = 0;
+  *nedges = 0;
+  *status = 0;
+  if (!lb_loaded()) return;
+  scan(make_query(a, r, x, facets, nfacets, edges, nedges, ylow, yhigh, matrix, status));
+}
+
+void outbz(const float* a, const float* r, const float* facets, const int* nfacets,
+           const float* edges, const int* nedges, const float* x, const float* y,
+           float* height) {
+  (void)x;
+  *height = height_at(*a, *r, facets, *nfacets, edges, *nedges, *y);
+}
+
+void outbzpt(const float* x, const float* y, const float* extra, float* height, int* status) {
+  int nf = 0, ne = 0;
+  *status = 0;
+  const float a = tool.rc + *extra;
+  const float ylow = *y - a - tool.r, yhigh = *y + a + tool.r;
+  tables(make_query(&a, &tool.r, x, facet_table, &nf, edge_table, &ne, &ylow, &yhigh,
+                    tool.matrix, status));
+  if (*status == 1) return;
+  *height = height_at(a, tool.r, facet_table, nf, edge_table, ne, *y);
+}
+
+void outbprof(const float* x1, const float* y1, const float* x2, const float* y2,
+              const float* extra, float* step, float* points, int* count, int capacity) {
+  *count = 0;
+  int status = 0;
+  const float a = tool.rc + *extra;
+  const float r = tool.r;
+  if (!(*step > 0.0f)) *step = 1.0f;
+  const float st = *step;
+  const float window = 10.0f * st;
+
+  const float dx = *x2 - *x1, dy = *y2 - *y1;
+  const float len = std::sqrt(dx * dx + dy * dy);
+  if (len < 0.01f) {
+    if (capacity < 2) return;
+    float h = OB_NOTHING;
+    outbzpt(x1, y1, extra, &h, &status);
+    if (status == 1) return;
+    points[0] = *x1;
+    points[1] = *y1;
+    points[2] = h;
+    points[3] = *x2;
+    points[4] = *y2;
+    points[5] = h;
+    *count = 2;
+    return;
+  }
+  if (!std::isfinite(len)) return;
+
+  float m[9];
+  segmat(x1, y1, x2, y2, m);
+  const float e1[3] = {*x1, *y1, 0.0f}, e2[3] = {*x2, *y2, 0.0f};
+  float r1[3], r2[3];
+  lb_rotate(m, e1, r1);
+  lb_rotate(m, e2, r2);
+  const float xp = r1[0];
+  const float lp = r2[1] - r1[1];
+  const float pieces = lp / OB_PIECE;
+  if (!(pieces >= 0.0f) || !(pieces < static_cast<float>(capacity))) return;
+  const int np = static_cast<int>(pieces) + 1;
+  const float fnp = static_cast<float>(np);
+  auto piece_end = [&](int f) { return r1[1] + static_cast<float>(f) * lp / fnp; };
+
+  // The profile must fit the caller's array.
+  std::int64_t need = 1;
+  for (int f = 0; f < np; ++f) {
+    const std::int64_t mi = piece_intervals(piece_end(f), piece_end(f + 1), st);
+    if (mi < 0) return;
+    need += mi;
+    if (need > capacity) return;
+  }
+
+  int n = 0;
+  for (int f = 0; f < np; ++f) {
+    const float ya = piece_end(f), yb = piece_end(f + 1);
+    const float blow = ya - a - r, bhigh = yb + a + r;
+    int nf = 0, ne = 0;
+    tables(make_query(&a, &r, &xp, facet_table, &nf, edge_table, &ne, &blow, &bhigh, m,
+                      &status));
+    if (status == 1) {
+      *count = 0;
+      return;
+    }
+    const int mi = static_cast<int>(piece_intervals(ya, yb, st));
+    const float fm = static_cast<float>(mi);
+    float wbot = kInf, wtop = -kInf;
+    int front = 0;
+    for (int u = 0; u <= mi; ++u) {
+      const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
+      if (yu > wtop || yu < wbot) {
+        wbot = yu;
+        wtop = yu + window;
+        auto reach = [&](const float* p) { return r > 0.0f ? p[2] + r : p[2]; };
+        int j = 0;
+        while (j < ne) {
+          float* p = edge_table + OB_ENTRY * j;
+          if (p[0] + reach(p) < wbot) {
+            std::memcpy(p, edge_table + OB_ENTRY * (ne - 1), OB_ENTRY * sizeof(float));
+            --ne;
+          } else {
+            ++j;
+          }
+        }
+        front = 0;
+        for (j = 0; j < ne; ++j) {
+          float* p = edge_table + OB_ENTRY * j;
+          if (p[0] - reach(p) <= wtop) {
+            if (j != front) {
+              float t[OB_ENTRY];
+              float* q = edge_table + OB_ENTRY * front;
+              std::memcpy(t, p, sizeof t);
+              std::memcpy(p, q, sizeof t);
+              std::memcpy(q, t, sizeof t);
+            }
+            ++front;
+          }
+        }
+      }
+      const float h = height_at(a, r, facet_table, nf, edge_table, front, yu);
+      float* out = points + 3 * n;
+      out[0] = m[0] * xp + m[3] * yu;
+      out[1] = m[1] * xp + m[4] * yu;
+      out[2] = h;
+      ++n;
+    }
+    --n;  // the next piece's first point replaces this piece's last
+  }
+  *count = n + 1;
+}
+
+void outbzmax(const float* x1, const float* y1, const float* x2, const float* y2, float* highest,
+              const float* def, const float* extra, float* step, float* points, int capacity) {
+  *highest = -999999.0f;
+  int n = 0;
+  outbprof(x1, y1, x2, y2, extra, step, points, &n, capacity);
+  if (n == 0) {
+    *highest = *def;
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    float& z = points[3 * i + 2];
+    if (z < -90000.0f) z = *def;
+    if (z > *highest) *highest = z;
+  }
+}
+
+void outbdump(const int* unit, float* facetbuf, const float* a, const float* r) {
+  if (recio::open(*unit, "outil900.res", recio::FileStatus::Unknown) != 0) return;
+  static const recio::Format head("(f10.3,2i10,i6)");
+  static const recio::Format line("(3F10.3,I6)");
+  recio::write(*unit, head) << 2.0f << 0 << 0 << 0;
+  const float mark = 99999.0f;
+  const float none[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
+  const float* m = tool.matrix[0] == LB_NO_ROTATION ? none : tool.matrix;
+  const int n = lb_records();
+  for (int k = 2; k <= n; ++k) {
+    int first, end, v10, ent;
+    float xl, xh, yl, yh, z1, z2, e;
+    lidim(&k, &first, &end, &xl, &xh, &yl, &yh, &z1, &z2, &e, &v10, &ent);
+    if (first == 0) continue;
+    recio::write(recio::CONSOLE) << xl << xh << yl << yh << first << end << ent << k;
+    const int stop = static_cast<int>(std::min<std::int64_t>(end, lb_value_count() + 1LL));
+    int index = first;
+    while (index < stop) {
+      int count = 0;
+      float nv[3];
+      lifacet(facetbuf, &count, &index, nv);
+      for (int i = 0; i < count; ++i) {
+        float* p = facetbuf + 3 * i;
+        if (p[0] <= LB_UNDEFINED) ptquery(p, p + 1, p + 2, p, p + 1, p + 2, m);
+      }
+      vecquery(nv, nv + 1, nv + 2, nv, nv + 1, nv + 2, m);
+      float nx = nv[0], ny = nv[1], nz = nv[2];
+      if (nz < 0.0f) {
+        nx = -nx;
+        ny = -ny;
+        nz = -nz;
+      }
+      const float ea = e + *a;
+      float sx = ea * nx, sy = ea * ny;
+      const float sz = ea * nz;
+      if (*r > 0.0f) {
+        const float h = std::sqrt(nx * nx + ny * ny);
+        if (h > 0.001f) {
+          sx = sx + *r * (nx / h);
+          sy = sy + *r * (ny / h);
+        }
+      }
+      for (int i = 0; i < count; ++i) {
+        const float* p = facetbuf + 3 * i;
+        if (p[0] > LB_UNDEFINED) {
+          recio::write(*unit, line) << mark << mark << mark << 9999;
+        } else {
+          recio::write(*unit, line) << p[0] + sx << p[1] + sy << p[2] + sz << -2;
+        }
+      }
+      recio::write(*unit, line) << mark << mark << mark << 9999;
+    }
+  }
+}
+
+namespace {
+
+// Heights below -90000 become the reference; true when the reference is
+// above the profile's highest height.
+bool lift_start(float ref, float* pts, int count) {
+  float top = -kInf;
+  for (int i = 0; i < count; ++i) {
+    float& z = pts[3 * i + 2];
+    if (z < -90000.0f) z = ref;
+    top = std::max(top, z);
+  }
+  return ref > top;
+}
+
+// True when two neighbouring heights differ by more than 2 or a height
+// exceeds the higher end height by more than 5.
+bool too_rough(const float* pts, int count, float high_end) {
+  for (int i = 0; i < count; ++i) {
+    const float z = pts[3 * i + 2];
+    if (i > 0 && std::fabs(z - pts[3 * (i - 1) + 2]) > 2.0f) return true;
+    if (z - high_end > 5.0f) return true;
+  }
+  return false;
+}
+
+void swap_xy(float* pts, int count) {
+  for (int i = 0; i < count; ++i) std::swap(pts[3 * i], pts[3 * i + 1]);
+}
+
+}  // namespace
+
+void outblift(const float* ref, float* points, const int* count, int* result, const int* swap) {
+  *result = 0;
+  const int n = *count;
+  if (n <= 0) return;
+  if (!lift_start(*ref, points, n)) return;
+  const float first = points[2], last = points[3 * (n - 1) + 2];
+  const float high_end = std::max(first, last);
+  for (int i = 0; i < n; ++i) {
+    if (points[3 * i + 2] < last) points[3 * i + 2] = last;
+  }
+  if (too_rough(points, n, high_end)) return;
+  points[2] = points[2] + 0.1f;
+  if (n > 1) points[3 * (n - 1) + 2] = points[3 * (n - 1) + 2] + 0.1f;
+  if (n > 2) {
+    for (int i = 1; i < n - 1; ++i) points[3 * i + 2] = points[3 * i + 2] + 0.2f;
+  }
+  if (*swap == 1) swap_xy(points, n);
+  *result = 1;
+}
+
+void outblift2(const float* ref, float* points, const int* count, int* result, const int* swap) {
+  *result = 0;
+  const int n = *count;
+  if (n <= 0) return;
+  if (!lift_start(*ref, points, n)) return;
+  const float first = points[2], last = points[3 * (n - 1) + 2];
+  const bool from_first = last > first;
+  const float low = from_first ? first : last;
+  const float high_end = from_first ? last : first;
+  if (too_rough(points, n, high_end)) return;
+  for (int s = 1; s < n; ++s) {
+    const int i = from_first ? s : n - 1 - s;
+    if (points[3 * i + 2] < low) points[3 * i + 2] = low;
+  }
+  for (int s = 1; s < n; ++s) {
+    const int i = from_first ? s : n - 1 - s;
+    points[3 * i + 2] = points[3 * i + 2] + 0.1f;
+  }
+  if (*swap == 1) swap_xy(points, n);
+  *result = 1;
+}
+
+void outb_use_index(bool on) { use_index = on; }
+
+void outbase_reset() {
+  tool = Tool{};
+  use_index = true;
+  grid = Grid{};
+}

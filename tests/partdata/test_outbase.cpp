@@ -1,0 +1,418 @@
+// The tool dropped on the part: heights on a plane, an edge and a vertex for
+// torus, ball and flat tools, profiles and their sizes, overflows, the pause
+// of a full facet table, the dump and the lifts, and the grid against the
+// plain scan of every facet.
+
+#include "partdata/outbase.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "partdata/basesurf.h"
+#include "partdata/geometry.h"
+#include "partdata/libbase.h"
+#include "partdata/reperes.h"
+#include "recio/unit.h"
+#include "tests/support/modelwriter.h"
+#include "tests/support/testenv.h"
+
+namespace {
+
+using modelwriter::Facet;
+using modelwriter::Group;
+
+Facet square(float x0, float y0, float s, float z) {
+  return modelwriter::facet({{x0, y0, z}, {x0 + s, y0, z}, {x0 + s, y0 + s, z}, {x0, y0 + s, z}});
+}
+
+Facet rect(float x0, float x1, float y0, float y1, float z) {
+  return modelwriter::facet({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
+}
+
+Group grp(std::vector<Facet> facets) {
+  Group g;
+  g.facets = std::move(facets);
+  return g;
+}
+
+class Drop : public ::testing::Test {
+ protected:
+  Drop() : env(TVR_SOURCE_DIR "/install") {
+    TestEnv::reset_caches();
+    libbase_reset();
+    outbase_reset();
+    bs_reset();
+    reperes_reset();
+  }
+  ~Drop() override {
+    libbase_reset();
+    outbase_reset();
+    bs_reset();
+    reperes_reset();
+    TestEnv::reset_caches();
+  }
+  // Writes the groups (each with an active entity unless it has one),
+  // loads them and sets the tool.
+  void model(std::vector<Group> groups, float rc, float r) {
+    libbase_reset();
+    bs_reset();
+    const std::vector<int> ents = modelwriter::write_entities(1);
+    for (Group& g : groups) {
+      if (g.entity == 0) g.entity = ents[0];
+    }
+    ASSERT_EQ(modelwriter::write_model(groups), 0);
+    int du = 0, ru = 0, st = -1;
+    lipiece(&du, &ru, &st);
+    ASSERT_EQ(st, 0);
+    tool(rc, r);
+  }
+  void tool(float rc, float r) {
+    const int n = 1;
+    outbini(&rc, &r, &n);
+  }
+  float zpt(float x, float y, float extra = 0, int* status = nullptr) {
+    float h = 12345.0f;
+    int st = -1;
+    outbzpt(&x, &y, &extra, &h, &st);
+    if (status) *status = st;
+    return h;
+  }
+  std::vector<float> prof(float x1, float y1, float x2, float y2, float step = 1,
+                          float extra = 0, int capacity = 5000) {
+    std::vector<float> pts(static_cast<std::size_t>(capacity) * 3);
+    int n = -1;
+    outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, capacity);
+    pts.resize(static_cast<std::size_t>(n) * 3);
+    return pts;
+  }
+  TestEnv env;
+};
+
+TEST_F(Drop, TorusOnAPlaneAnEdgeAndAVertex) {
+  // A plane at 10: A = 2, R = 3, inside the facet: 10 + A.
+  model({grp({square(-50, -50, 100, 10)})}, 2, 3);
+  EXPECT_EQ(zpt(0, 0), 12.0f);
+  // Thickness adds to the height.
+  Group g = grp({square(-50, -50, 100, 10)});
+  g.thickness = 0.5f;
+  model({g}, 2, 3);
+  EXPECT_EQ(zpt(0, 0), 12.5f);
+}
+
+TEST_F(Drop, OnlyAVertexWithinReach) {
+  // A triangle falling away from its vertex (0, 0, 10) towards -X: nothing
+  // but the vertex lies within reach of a tool standing at +X.
+  model({grp({modelwriter::facet({{0, 0, 10}, {-50, -50, 0}, {-50, 50, 0}})})}, 2, 3);
+  const float rho = LB_MARGIN + 0.0f + 2.0f;  // 2.06
+  EXPECT_EQ(zpt(3, 0), 10.0f + rho);                         // under the flat bottom
+  EXPECT_FLOAT_EQ(zpt(4, 0), 10.0f + std::sqrt(2.06f * 2.06f - 1.0f));  // on the corner
+  EXPECT_NEAR(zpt(4, 0), 10 + std::sqrt(2.06 * 2.06 - 1), 1e-5);
+  EXPECT_LT(zpt(20, 0), -90000.0f);  // out of reach: nothing under the tool
+}
+
+TEST_F(Drop, BallAndFlatToolsOnAPlaneAnEdgeAndAVertex) {
+  const std::vector<Group> part = {grp({square(0, 0, 10, 10)})};
+  // Ball: A = 2, R = 0 (samples of (y, z, h)); edges are sampled every
+  // 2 sqrt(2.06^2 - 2^2) = 0.987: the edge y = 10 of length 10 in 11
+  // intervals.
+  model(part, 2, 0);
+  EXPECT_EQ(zpt(5, 5), 12.0f);
+  const double rho2 = 2.06 * 2.06;
+  const double sx = 10.0 * 5 / 11;  // sample nearest to x = 5
+  EXPECT_NEAR(zpt(5, 11), 10 + std::sqrt(rho2 - (5 - sx) * (5 - sx) - 1 + 0.000004), 1e-5);
+  // Off the corner (10, 10) by (1, 1).
+  EXPECT_NEAR(zpt(11, 11), 10 + std::sqrt(rho2 - 2 + 0.000004), 1e-5);
+
+  // Flat: A = 0, R = 3: the sphere radius is raised to 0.2, the spacing is
+  // 2 sqrt(0.04) = 0.4 and an edge under the bottom stands 0.2 high.
+  outbase_reset();
+  tool(0, 3);
+  EXPECT_EQ(zpt(5, 5), 10.0f);
+  EXPECT_EQ(zpt(5, 12), 10.2f);
+  EXPECT_EQ(zpt(5, 9), 10.2f);                 // the edge 1 away is under it too
+  EXPECT_LT(zpt(5, 13.5f), -90000.0f);         // beyond R + rho - 0.002
+}
+
+TEST_F(Drop, ProfileSizesAndEnds) {
+  model({grp({square(-500, -500, 1000, 10)})}, 2, 3);
+  // 250 long with step 1: three pieces of 83.33, 84 intervals each.
+  std::vector<float> p = prof(0, 0, 150, 200);
+  ASSERT_EQ(p.size(), 253u * 3);
+  EXPECT_NEAR(p[0], 0, 1e-4);
+  EXPECT_NEAR(p[1], 0, 1e-4);
+  EXPECT_NEAR(p[252 * 3], 150, 1e-3);
+  EXPECT_NEAR(p[252 * 3 + 1], 200, 1e-3);
+  for (std::size_t i = 0; i < 253; ++i) {
+    EXPECT_EQ(p[3 * i + 2], 12.0f) << i;
+    EXPECT_NEAR(p[3 * i] * 4 - p[3 * i + 1] * 3, 0, 2e-3) << i;  // on the segment
+  }
+  // A segment shorter than 0.01: both ends at the first end's height.
+  p = prof(1, 1, 1.003f, 1.004f);
+  ASSERT_EQ(p.size(), 6u);
+  EXPECT_EQ(p[2], 12.0f);
+  EXPECT_EQ(p[3], 1.003f);
+  EXPECT_EQ(p[5], 12.0f);
+
+  // A step of 0 (or below) is used as 1, also in the caller's variable.
+  for (float bad : {0.0f, -2.0f, NAN}) {
+    float x1 = 0, y1 = 0, x2 = 10, y2 = 0, extra = 0, step = bad;
+    std::vector<float> pts(100 * 3);
+    int n = 0;
+    outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, 100);
+    EXPECT_EQ(step, 1.0f);
+    EXPECT_EQ(n, 12);  // 11 intervals
+  }
+}
+
+TEST_F(Drop, ProfileNeverWritesBeyondTheCallersArray) {
+  model({grp({square(-500, -500, 1000, 10)})}, 2, 3);
+  std::vector<float> pts(300 * 3 + 3, 777.0f);
+  float x1 = 0, y1 = 0, x2 = 150, y2 = 200, extra = 0, step = 1;
+  int n = -1;
+  outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, 252);  // needs 253
+  EXPECT_EQ(n, 0);
+  outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, 253);
+  EXPECT_EQ(n, 253);
+  EXPECT_EQ(pts[253 * 3], 777.0f);
+  step = 1e-30f;  // intervals beyond any array
+  outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, 300);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(pts[300 * 3], 777.0f);
+}
+
+TEST_F(Drop, HighestPointAlongASegment) {
+  // Two plateaus: 10 on 0 <= x <= 10 and 15 on 20 <= x <= 30.
+  model({grp({rect(0, 10, -20, 20, 10), rect(20, 30, -20, 20, 15)})}, 1, 0);
+  std::vector<float> work(1000 * 3);
+  auto zmax = [&](float x1, float x2, float def) {
+    float y = 0, highest = 0, extra = 0, step = 0.5f;
+    outbzmax(&x1, &y, &x2, &y, &highest, &def, &extra, &step, work.data(), 1000);
+    return highest;
+  };
+  EXPECT_FLOAT_EQ(zmax(2, 8, -5), 11.0f);
+  // Over the edge x = 20 the ball rests on edge samples: up to 15 + 1.06.
+  const float over = zmax(2, 28, -5);
+  EXPECT_GE(over, 16.0f);
+  EXPECT_LE(over, 16.06f);
+  EXPECT_EQ(zmax(100, 150, 42.0f), 42.0f);  // nothing under: the default
+  // Undefined samples between the plateaus become the default in the array.
+  EXPECT_EQ(zmax(12, 18, 3.0f), 3.0f);
+  EXPECT_EQ(work[2], 3.0f);
+}
+
+TEST_F(Drop, WithoutAModelNothingLiesUnderTheTool) {
+  tool(2, 3);
+  int st = -1;
+  EXPECT_EQ(zpt(1, 2, 0, &st), OB_NOTHING);
+  EXPECT_EQ(st, 0);
+  std::vector<float> p = prof(0, 0, 5, 0);
+  ASSERT_EQ(p.size(), 7u * 3);
+  EXPECT_EQ(p[20], OB_NOTHING);
+}
+
+TEST_F(Drop, EdgeTableOverflow) {
+  // 6000 triangles stacked on each other: 3 edges of about 10 sampled in
+  // some 11 intervals each, far more than the edge table holds.
+  Group g;
+  for (int i = 0; i < 6000; ++i) g.facets.push_back(modelwriter::facet({{-4, -4, 0}, {4, -4, 0}, {0, 4, 0}}));
+  model({g}, 2, 3);
+  testing::internal::CaptureStdout();
+  int st = 0;
+  const float h = zpt(0, 0, 0, &st);
+  std::vector<float> p = prof(-1, 0, 1, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(h, 12345.0f);  // not set
+  EXPECT_TRUE(p.empty());
+  EXPECT_EQ(out, " ncermax \n ncermax \n");
+}
+
+// Degenerate tools: a corner radius that makes the sample spacing no
+// number, and a thickness that is no number, give answers, not hangs.
+TEST_F(Drop, DegenerateSpacingOrThicknessDoesNotHang) {
+  Group g = grp({square(0, 0, 10, 10)});
+  Group bad = grp({square(0, 0, 10, 20)});
+  bad.thickness = NAN;
+  model({g, bad}, 2, 3);
+  int st = -1;
+  const float h = zpt(5, 5, -2.5f, &st);  // A = -0.5: 0.04 - 0.25 < 0
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(h, 9.5f);  // the plane offset by A; the bad entry is skipped
+  EXPECT_EQ(zpt(5, 5), 12.0f);
+  EXPECT_EQ(prof(1, 1, 9, 9).size(), 13u * 3);
+}
+
+// More than 19000 pairs in the facet table pause the run (an unattended
+// run goes on); the table never takes more than it holds: the query then
+// fails like an overflow.
+TEST_F(Drop, FullFacetTablePausesThenRefuses) {
+  auto run = [this](int squares, int* status) {
+    Group g;
+    for (int i = 0; i < squares; ++i) g.facets.push_back(square(-20, -20, 40, static_cast<float>(i) * 0.001f));
+    model({g}, 2, 3);
+    std::fflush(stdout);
+    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+    testing::internal::CaptureStdout();
+    zpt(0, 0, 0, status);
+    return;
+  };
+  ASSERT_EXIT(
+      {
+        int st = -1;
+        run(19001, &st);
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (st != 0 || !out.empty()) std::_Exit(1);
+        run(19003, &st);
+        const std::string two = testing::internal::GetCapturedStdout();
+        const std::string pause =
+            "Pause - Please enter a blank line (to continue) or a DOS command.";
+        std::size_t count = 0;
+        for (std::size_t at = two.find(pause); at != std::string::npos; at = two.find(pause, at + 1)) ++count;
+        if (st != 0 || count != 2) std::_Exit(2);
+        run(20001, &st);
+        (void)testing::internal::GetCapturedStdout();
+        std::_Exit(st == 1 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Drop, DumpOfTheOffsetFacets) {
+  Group g = grp({modelwriter::facet({{0, 0, 10}, {10, 0, 10}, {0, 10, 10}})});
+  g.thickness = 0.5f;
+  model({g}, 2, 3);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(env.zone().c_str()), 0);
+  std::vector<float> buf(LB_MAX_POINTS * 3);
+  const int unit = 21;
+  const float a = 2, r = 3;
+  testing::internal::CaptureStdout();
+  outbdump(&unit, buf.data(), &a, &r);
+  const std::string out = testing::internal::GetCapturedStdout();
+  recio::close(unit);
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(out,
+            "        0.000000        10.0000       0.000000        10.0000"
+            "          1         17         10          2\n");
+  EXPECT_EQ(tvrtest::read_file(env.zone_file("outil900.res")),
+            "     2.000         0         0     0\r\n"
+            "     0.000     0.000    12.500    -2\r\n"
+            "    10.000     0.000    12.500    -2\r\n"
+            "     0.000    10.000    12.500    -2\r\n"
+            "     0.000     0.000    12.500    -2\r\n"
+            " 99999.000 99999.000 99999.000  9999\r\n");
+}
+
+TEST(Lift, ProfilesLiftedOverTheirEnds) {
+  struct Case {
+    const char* what;
+    int which;  // 1 outblift, 2 outblift2
+    float ref;
+    std::vector<float> z;
+    int result;
+    std::vector<float> after;
+  };
+  const std::vector<Case> cases = {
+      {"reference not above the profile", 1, 5, {1, 6, 2}, 0, {1, 6, 2}},
+      {"lifted: raised to the last, ends +0.1, inner +0.2", 1, 20, {3, 1, 2, 4}, 1,
+       {4.1f, 4.2f, 4.2f, 4.1f}},
+      {"an undefined height reaches the reference: left", 1, 20, {-99999, 19, 19}, 0, {20, 19, 19}},
+      {"a step of more than 2 leaves it", 1, 20, {1, 10, 2}, 0, {2, 10, 2}},
+      {"outblift2 from the lower first end", 2, 20, {2, 1, 3, 4}, 1, {2, 2.1f, 3.1f, 4.1f}},
+      {"outblift2 from the lower last end", 2, 20, {4, 3, 1, 2}, 1, {4.1f, 3.1f, 2.1f, 2}},
+      {"outblift2 too high above the higher end", 2, 40, {1, 2, 4, 6, 8, 3}, 0, {1, 2, 4, 6, 8, 3}},
+  };
+  for (const Case& k : cases) {
+    std::vector<float> pts;
+    for (std::size_t i = 0; i < k.z.size(); ++i) pts.insert(pts.end(), {static_cast<float>(i), 100.0f + i, k.z[i]});
+    const int n = static_cast<int>(k.z.size());
+    int result = -1;
+    const int swap = 1;
+    if (k.which == 1) {
+      outblift(&k.ref, pts.data(), &n, &result, &swap);
+    } else {
+      outblift2(&k.ref, pts.data(), &n, &result, &swap);
+    }
+    EXPECT_EQ(result, k.result) << k.what;
+    for (std::size_t i = 0; i < k.after.size(); ++i) {
+      EXPECT_FLOAT_EQ(pts[3 * i + 2], k.after[i]) << k.what << " " << i;
+      EXPECT_EQ(pts[3 * i], k.result ? 100.0f + i : static_cast<float>(i)) << k.what;
+    }
+  }
+}
+
+// The grid and the plain scan give bit-identical heights on a part of
+// surfaces and walls, in a shifted and turned calculation frame, for torus,
+// ball and flat tools, with thicknesses and a switched-off entity.
+TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
+  const std::vector<int> ents = modelwriter::write_entities({1, 3, 1});
+  std::vector<Facet> facets = modelwriter::wavy_part(60, 24, 12);
+  // A sloped roof, a tall needle and a facet with an undefined point.
+  facets.push_back(modelwriter::facet({{10, 10, 20}, {30, 10, 24}, {30, 30, 30}, {10, 30, 26}}));
+  facets.push_back(modelwriter::facet({{40, 40, 10}, {40.5f, 40, 10}, {40.2f, 40.3f, 40}}));
+  Facet holed = modelwriter::facet({{5, 50, 12}, {15, 50, 12}, {15, 55, 12}, {5, 55, 12}});
+  holed.points[2] = {99999, 99999, 99999};
+  facets.push_back(holed);
+  std::vector<Group> groups = modelwriter::split(facets, 97, {ents[0], ents[1], ents[2]});
+  for (std::size_t i = 0; i < groups.size(); ++i) groups[i].thickness = (i % 3 == 0) ? 0.25f : 0.0f;
+  ASSERT_EQ(modelwriter::write_model(groups), 0);
+  int du = 0, ru = 0, st = -1;
+  lipiece(&du, &ru, &st);
+  ASSERT_EQ(st, 0);
+
+  // Frame 3: turned 30 degrees about Z and shifted.
+  float mats[32];
+  mat_identity(mats);
+  mat_rotate(mats, 0, 0, 0.5235987755982988);
+  mats[12] = 3;
+  mats[13] = -4;
+  mats[14] = 1;
+  mat_inverse(mats, mats + 16);
+  ASSERT_EQ(rep_set(REP_CALCUL, mats), 0);
+
+  std::mt19937 rng(12345);
+  std::uniform_real_distribution<float> pos(-30, 70), ext(-0.5f, 1.5f);
+  const float tools[][2] = {{2, 3}, {3, 0}, {0, 4}, {0.5f, 1}};
+  std::vector<float> a(3000 * 3), b(3000 * 3);
+  int differ = 0, nonempty = 0;
+  for (const auto& t : tools) {
+    const float rc = t[0], r = t[1];
+    const int n = 1;
+    outbini(&rc, &r, &n);
+    rep_set(REP_CALCUL, mats);  // outbini reloads frame 3 from a file that is missing
+    for (int q = 0; q < 150; ++q) {
+      float x = pos(rng), y = pos(rng), extra = ext(rng);
+      float ha = 0, hb = 0;
+      int sa = -1, sb = -1;
+      outb_use_index(true);
+      outbzpt(&x, &y, &extra, &ha, &sa);
+      outb_use_index(false);
+      outbzpt(&x, &y, &extra, &hb, &sb);
+      EXPECT_EQ(sa, sb);
+      if (std::memcmp(&ha, &hb, 4) != 0) ++differ;
+      if (ha > -90000) ++nonempty;
+
+      float x2 = pos(rng), y2 = pos(rng), step = (q % 2) ? 1.0f : 0.37f;
+      int na = -1, nb = -2;
+      outb_use_index(true);
+      outbprof(&x, &y, &x2, &y2, &extra, &step, a.data(), &na, 3000);
+      outb_use_index(false);
+      outbprof(&x, &y, &x2, &y2, &extra, &step, b.data(), &nb, 3000);
+      ASSERT_EQ(na, nb);
+      if (std::memcmp(a.data(), b.data(), static_cast<std::size_t>(na) * 12) != 0) ++differ;
+    }
+  }
+  outb_use_index(true);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(nonempty, 150);  // the queries do meet the part
+}
+
+}  // namespace
