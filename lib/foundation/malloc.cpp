@@ -212,8 +212,12 @@ std::int64_t mem_budget_left() {
 
 char* mem_info(char* buffer, std::size_t size) {
   const State& s = state();
-  std::snprintf(buffer, size, "data base memory : %" PRIu64 "/%" PRIu64 ", rest : %" PRIu64,
-                s.long_bytes, s.total_bytes, mem_probe());
+  if (!buffer || size == 0) return buffer;
+  int n = std::snprintf(buffer, size, "data base memory : %" PRIu64 "/%" PRIu64 ", rest : %" PRIu64,
+                        s.long_bytes, s.total_bytes, mem_probe());
+  // A cut figure would read as a wrong one: a text that does not fit is
+  // not given at all.
+  if (n < 0 || static_cast<std::size_t>(n) >= size) buffer[0] = '\0';
   return buffer;
 }
 

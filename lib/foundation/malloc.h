@@ -37,7 +37,8 @@ void mem_set_budget(std::uint64_t budget);
 std::uint64_t mem_budget();
 // Budget minus long-lived bytes (negative when the budget was lowered).
 std::int64_t mem_budget_left();
-// Writes "data base memory : %d/%d, rest : %d" into buffer (size bytes).
+// Writes "data base memory : %d/%d, rest : %d" into buffer (size bytes) and
+// returns buffer; an empty text when the line does not fit.
 char* mem_info(char* buffer, std::size_t size);
 
 // The programs whose allocator words the temporary-allocation failure

@@ -539,8 +539,24 @@ void indexed(const Query& q) {
       // Only facets an edge of which may reach into the window in X, and
       // whose samples or offset section may reach the band, can matter.
       if (b[1] < c.wxl || b[0] > c.wxh) return;
-      const float ym = std::fabs(c.e) + std::fabs(c.e + q.a) * f.n1 + std::fabs(q.r);
-      if (b[3] + ym < q.ylow || b[2] - ym > q.yhigh) return;
+      if (b[3] < c.wyl || b[2] > c.wyh) {
+        // No sample: the offset section must reach the band. Every point
+        // moves by the same shift along Y.
+        float n[3];
+        if (rot) {
+          lb_rotate(q.m, f.n, n);
+        } else {
+          std::memcpy(n, f.n, sizeof n);
+        }
+        float sy = (n[2] < 0.0f ? -n[1] : n[1]);
+        const float nx = (n[2] < 0.0f ? -n[0] : n[0]);
+        sy = (c.e + q.a) * sy;
+        if (q.r > 0.0f) {
+          const float h = std::sqrt(nx * nx + n[1] * n[1]);
+          if (h > 0.001f) sy = sy + q.r * ((n[2] < 0.0f ? -n[1] : n[1]) / h);
+        }
+        if (b[3] + sy < q.ylow || b[2] + sy > q.yhigh) return;
+      }
     }
     g.cand.push_back(id);
   };

@@ -99,6 +99,12 @@ TEST_F(Malloc, CountersFollowBothKinds) {
   EXPECT_EQ(shown_counters(), std::make_pair(long0 + 30, total0 + 30));
   EXPECT_EQ(Wfree(l), 0);
   EXPECT_EQ(shown_counters(), std::make_pair(long0, total0));
+
+  // A line that does not fit is not cut into figures that read as others.
+  char tiny[24];
+  std::memset(tiny, 'z', sizeof tiny);
+  EXPECT_EQ(mem_info(tiny, sizeof tiny), tiny);
+  EXPECT_STREQ(tiny, "");
 }
 
 TEST_F(Malloc, BudgetHoldsOnlyLargeLongLivedRequests) {

@@ -1,0 +1,120 @@
+// The tool dropped on the part: point queries and profile queries on a
+// generated part of about 100,000 facets (a wavy surface of 96,800
+// triangles and 800 wall quads, 100 facets per index entry), for a flat, a
+// ball and a torus tool, through the grid (index 1) and by the plain scan of
+// every facet (index 0).
+//
+//   bench_outbase --benchmark_filter=Point
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "partdata/basesurf.h"
+#include "partdata/libbase.h"
+#include "partdata/outbase.h"
+#include "tests/support/modelwriter.h"
+#include "tests/support/testenv.h"
+
+namespace {
+
+constexpr float kSize = 200.0f;
+
+std::string install_dir() {
+  std::string f = __FILE__;
+  return f.substr(0, f.rfind('/')) + "/../install";
+}
+
+// The workzone and its model, made once for the process.
+bool ready() {
+  static TestEnv* env = nullptr;
+  static bool ok = false;
+  if (env) return ok;
+  env = new TestEnv(install_dir());
+  const std::vector<int> ents = modelwriter::write_entities(4);
+  const std::vector<modelwriter::Facet> facets = modelwriter::wavy_part(kSize, 220, 200);
+  if (modelwriter::write_model(modelwriter::split(facets, 100, ents, 0.1f)) != 0) return false;
+  int du = 0, ru = 0, st = -1;
+  lipiece(&du, &ru, &st);
+  ok = st == 0;
+  return ok;
+}
+
+const float kTools[3][2] = {{0.0f, 5.0f}, {5.0f, 0.0f}, {2.0f, 3.0f}};  // flat, ball, torus
+const char* const kNames[3] = {"flat", "ball", "torus"};
+
+void setup(benchmark::State& state) {
+  if (!ready()) {
+    state.SkipWithError("model not written");
+    return;
+  }
+  const int n = 1;
+  const auto& t = kTools[state.range(0)];
+  outbini(&t[0], &t[1], &n);
+  outb_use_index(state.range(1) != 0);
+  state.SetLabel(std::string(kNames[state.range(0)]) + (state.range(1) ? " grid" : " scan"));
+}
+
+void BM_Point(benchmark::State& state) {
+  setup(state);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> pos(-10.0f, kSize + 10.0f);
+  float extra = 0.0f, h = 0.0f;
+  int st = 0;
+  for (auto _ : state) {
+    float x = pos(rng), y = pos(rng);
+    outbzpt(&x, &y, &extra, &h, &st);
+    benchmark::DoNotOptimize(h);
+  }
+  state.SetItemsProcessed(state.iterations());
+  outb_use_index(true);
+}
+
+// Segments of length 20 at step 1 (21 samples each), the length of a link.
+void BM_Profile(benchmark::State& state) {
+  setup(state);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> pos(0.0f, kSize), ang(0.0f, 6.2831853f);
+  std::vector<float> pts(5000 * 3);
+  float extra = 0.0f;
+  for (auto _ : state) {
+    float x1 = pos(rng), y1 = pos(rng), a = ang(rng);
+    float x2 = x1 + 20.0f * std::cos(a), y2 = y1 + 20.0f * std::sin(a), step = 1.0f;
+    int n = 0;
+    outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, 5000);
+    benchmark::DoNotOptimize(pts.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  outb_use_index(true);
+}
+
+void BM_Load(benchmark::State& state) {
+  if (!ready()) {
+    state.SkipWithError("model not written");
+    return;
+  }
+  for (auto _ : state) {
+    int du = 0, ru = 0, st = -1;
+    lipiece(&du, &ru, &st);
+    // The first query builds the grid.
+    float x = 1, y = 1, extra = 0, h = 0;
+    outbzpt(&x, &y, &extra, &h, &st);
+    benchmark::DoNotOptimize(h);
+  }
+}
+
+void tools(benchmark::internal::Benchmark* b) {
+  for (int t = 0; t < 3; ++t) {
+    for (int i : {1, 0}) b->Args({t, i});
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Point)->Apply(tools)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Profile)->Apply(tools)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
