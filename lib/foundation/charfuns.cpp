@@ -191,7 +191,7 @@ int outfil(const int* n, char* name, int namelen, const char* suffix, int suffix
     dirvar = "TVRZONE";
     std::string first = without_blanks(int_field(num % 10000, 20));
     std::string second;
-    if (num / 10000 != 0) second = without_blanks("." + int_field(num / 10000, 10));
+    if (num / 10000 != 0) second = without_blanks(std::string(".").append(int_field(num / 10000, 10)));
     work = "$TVRZONE/outil" + first + second;
   }
   if (suffix && suffixlen > 0) work.append(suffix, static_cast<size_t>(suffixlen));

@@ -29,8 +29,9 @@ void squeez(char* text, int len, int* newlen);
 bool isdigt(char c);
 
 // Number syntax of the text up to lenstr, leading blanks skipped: an optional
-// sign and digits; with real != 0 also a decimal point and an exponent (E or
-// D, optional sign, digits) after at least one digit.
+// sign and digits; with real != 0 also one decimal point before the exponent
+// and one exponent letter E or D, which a sign may follow. True only when a
+// digit stands before the exponent letter ("1E" passes, "E5" does not).
 bool isnumb(const char* text, int len, const int* real);
 
 // The number of characters of n written in 9 columns, as "1" to "9" (a minus

@@ -48,6 +48,20 @@ int expand_list(std::string_view list, std::string& out) {
   }
 }
 
+// Expands and normalises a name of the by-reference services into out:
+// WF_TOOSMALL when it is too long to expand, else the expansion's status.
+int expand_name(std::string_view name, std::string& out) {
+  name = cut(name);
+  if (name.size() >= kMaxName) return WF_TOOSMALL;
+  int size = static_cast<int>(kMaxName) + 1;
+  std::vector<char> field(static_cast<size_t>(size), ' ');
+  std::memcpy(field.data(), name.data(), name.size());
+  int st = WF_OK;
+  expfile(field.data(), &st, size);
+  if (st == WF_OK) out = std::string(textfield::view(field.data(), size));
+  return st;
+}
+
 // Where a name splits into a list expression and the name to search: the
 // position of the separator behind the last directory component holding a
 // "?", else npos.
@@ -120,22 +134,6 @@ void search_path(const char* list, char* name, int* status, int listlen, int nam
   *status = search_field(textfield::view(list, listlen), name, namelen);
 }
 
-int search_path(const char* list, const char* name, char* result, int size) {
-  if (!result || size <= 1 || !name) return WF_TOOSMALL;
-  size_t n = std::strlen(name);
-  int len = size - 1;
-  if (n > static_cast<size_t>(len)) return WF_TOOSMALL;
-  std::vector<char> field(static_cast<size_t>(len), ' ');
-  std::memcpy(field.data(), name, n);
-  int st = search_field(list ? std::string_view(list) : std::string_view(), field.data(), len);
-  if (st == WF_OK || st == WF_NOFILE) {
-    std::string_view out = textfield::view(field.data(), len);
-    std::memcpy(result, out.data(), out.size());
-    result[out.size()] = '\0';
-  }
-  return st;
-}
-
 int resolve_name(char* name, int size) {
   if (!name || size <= 0) return WF_TOOSMALL;
   size_t n = strnlen(name, static_cast<size_t>(size));
@@ -188,40 +186,26 @@ void resolve_name_f(const char* text, int len, char* buffer, int buflen, int* st
     return;
   }
   expfile_f(copy.data(), static_cast<int>(copy.size()), buffer, buflen, status);
-  if (*status != WF_OK && *status != WF_UNDEF) return;
+  // A name that does not fit the field stays refused as such; any other
+  // result that does not exist is "not found", whatever the expansion said
+  // (after a syntax error the field holds the name as it was given).
+  if (*status == WF_TOOSMALL) return;
   std::string result(textfield::view(buffer, buflen));
   if (!file_exists(result.c_str())) *status = WF_NOFILE;
 }
 
 void file_exists_f(const char* text, int len, int* status) {
-  std::string_view name = cut(textfield::view(text, len));
-  if (name.size() >= kMaxName) {
-    *status = WF_TOOLONG;
-    return;
-  }
-  int size = static_cast<int>(kMaxName) + 1;
-  std::vector<char> field(static_cast<size_t>(size), ' ');
-  std::memcpy(field.data(), name.data(), name.size());
-  expfile(field.data(), status, size);
+  std::string expanded;
+  *status = expand_name(textfield::view(text, len), expanded);
   if (*status != WF_OK) return;
-  std::string expanded(textfield::view(field.data(), size));
   *status = file_exists(expanded.c_str()) ? WF_OK : WF_NOFILE;
 }
 
 void dir_list_f(dirlist** handle, const char* pattern, int* status) {
   *handle = nullptr;
-  std::string_view p = pattern ? std::string_view(pattern) : std::string_view();
-  p = cut(p);
-  if (p.size() >= kMaxName) {
-    *status = WF_TOOLONG;
-    return;
-  }
-  int size = static_cast<int>(kMaxName) + 1;
-  std::vector<char> field(static_cast<size_t>(size), ' ');
-  std::memcpy(field.data(), p.data(), p.size());
-  expfile(field.data(), status, size);
+  std::string expanded;
+  *status = expand_name(pattern ? std::string_view(pattern) : std::string_view(), expanded);
   if (*status != WF_OK) return;
-  std::string expanded(textfield::view(field.data(), size));
   *handle = dir_list(expanded.c_str());
   if (!*handle) *status = WF_NOMEM;
 }

@@ -11,11 +11,6 @@ struct dirlist;
 // expansion's status.
 void search_path(const char* list, char* name, int* status, int listlen, int namelen);
 
-// Direct convenience form: searches name along the list expression and
-// NUL-terminates the found (or first) candidate into result (size
-// characters). Returns the status as above.
-int search_path(const char* list, const char* name, char* result, int size);
-
 // Resolves, in place, a NUL-terminated name in a buffer of size characters:
 // a "?" list reference in a directory component is searched along the list;
 // otherwise the name is expanded and must exist. Returns 0, WF_NOFILE,
@@ -25,10 +20,12 @@ int resolve_name(char* name, int size);
 
 // By-reference resolution into a blank-padded field; a "?" in the last
 // component is expanded as a path list reference; WF_NOFILE whenever the
-// result does not exist.
+// result does not exist (also after an expansion failure), except that a
+// result that does not fit the field gives WF_TOOSMALL.
 void resolve_name_f(const char* text, int len, char* buffer, int buflen, int* status);
 
-// 0 when the expanded name exists, WF_NOFILE when not.
+// 0 when the expanded name exists, WF_NOFILE when not; WF_TOOSMALL for a
+// name too long to expand, or the expansion's status.
 void file_exists_f(const char* text, int len, int* status);
 
 // By-reference directory listings. The handle is a list from dir_list.

@@ -189,8 +189,9 @@ int get_fixed(int t, int kind, int* n, void* value, int size) {
 int put_value(int t, int kind, int* n, const void* value, int length) {
   RecStore& s = js();
   if (routed(t)) {
-    s.written = true;
-    return rs_mem_put(s, n, mem_code(kind), value, length);
+    // Only an entry really written keeps a file that holds no record.
+    if (rs_mem_put(s, n, mem_code(kind), value, length) > 0) s.written = true;
+    return *n;
   }
   return rs_put(s, t, kind, n, rs_value_bytes(kKinds[kind].type, value, length));
 }
@@ -348,25 +349,24 @@ int journal_get_f(const int* t, int* n, const int* code, char* buffer, int len) 
 }
 
 int journal_put_f(const int* t, int* n, const int* code, const void* value, int length) {
+  // A numbered put leaves the number that code 107 stands for as it was:
+  // the record's digits are set for this put only.
+  int saved = rs_current_number(js());
   int kind = kind_of_code(*code, false);
   if (kind < 0) {
     *n = WF_SYNTAX;
     return *n;
   }
   if (kind != JOURNAL_NUM) return put_value(*t, kind, n, value, length);
-  // A numbered put leaves the number that code 107 stands for as it was.
-  int saved = rs_current_number(js());
-  rs_set_number(js(), *code % 100);
   put_value(*t, kind, n, value, length);
   rs_set_number(js(), saved);
   return *n;
 }
 
 int journal_put(int t, int* n, int code, const void* value) {
-  int kind = kind_of_code(code, false);
-  int length = kind >= 0 && kKinds[kind].type == RT_TEXT
-                   ? static_cast<int>(std::strlen(static_cast<const char*>(value)))
-                   : 0;
+  // Only a text is measured; other values have their own size.
+  bool text = code == 102 || code == 103 || (code >= 0 && (code < 101 || code > 107));
+  int length = text ? static_cast<int>(std::strlen(static_cast<const char*>(value))) : 0;
   return journal_put_f(&t, n, &code, value, length);
 }
 

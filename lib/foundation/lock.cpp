@@ -17,7 +17,6 @@ namespace {
 constexpr int kStaleSeconds = 10;
 constexpr int kMineSeconds = 6;
 constexpr unsigned kPollMs = 200;
-constexpr size_t kNameLimit = 256;
 
 int g_verbose = 0;
 lock_callback g_acquire_cb = nullptr;
@@ -160,8 +159,9 @@ std::int64_t lock_verify(const char* name, unsigned long pid) {
 }
 
 std::int64_t lock_acquire(const char* full_name, int* status) {
+  // The whole name is used, however long: a shortened one would lock (and
+  // leave behind) another file than the one released.
   std::string name_copy(full_name ? full_name : "");
-  if (name_copy.size() > kNameLimit) name_copy.resize(kNameLimit);
   const char* name = name_copy.c_str();
 
   int st = LOCK_TAKEN;
@@ -203,12 +203,12 @@ std::int64_t lock_acquire(const char* full_name, int* status) {
           if (g_verbose)
             std::printf("TIME OUT [Lock %s] (%lld , %lld)\n", name, static_cast<long long>(ref),
                         static_cast<long long>(m));
+          // Removed, or gone already: the wait goes on and the next pass
+          // creates the lock.
           int rm = remove_stale(name, ref);
           if (rm == 1) {
             st = LOCK_TAKEN_STALE;
-            continue;
-          }
-          if (rm == -2) {
+          } else if (rm == -2) {
             st = LOCK_FAILED;
             go_on = false;
           } else if (rm == -1) {
@@ -216,8 +216,6 @@ std::int64_t lock_acquire(const char* full_name, int* status) {
             FileId now_held = file_id(name);
             if (now_held.ok) ref = now_held.mtime;
             start = latest = platform::now_seconds();
-          } else {
-            continue;  // gone already: create it at once
           }
         }
       }

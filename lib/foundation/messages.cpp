@@ -434,8 +434,9 @@ void release(msgdb* db) {
   Wfree(db);
 }
 
-// Text of an entry as a stored file line: each reference back to one "+".
-std::string stored_form(const char* text) {
+// Writes an entry as one line of a stored file, each reference back to a
+// single "+": false when the write fails.
+bool msg_write_entry(std::FILE* f, const char* text) {
   std::string out;
   for (const char* p = text; *p;) {
     if (p[0] == '+' && p[1] == '+') {
@@ -448,7 +449,15 @@ std::string stored_form(const char* text) {
       out.push_back(*p++);
     }
   }
-  return out;
+  return std::fprintf(f, "%s\n", out.c_str()) >= 0;
+}
+
+// The entry whose text p points into: the offset of its text, else -1.
+long msg_entry_of(const Dynamic* a, const char* p) {
+  if (p < a->base || p >= a->base + a->used) return -1;
+  long t = p - a->base;
+  while (t > 0 && a->base[t - 1] != '\0') --t;
+  return is_entry_text(a, t) ? t : -1;
 }
 
 // The version of entry i that store_changes writes, else -1.
@@ -504,8 +513,7 @@ int store(msgdb* db, const char* file, bool changes_only) {
         header = true;
         ++lineno;
       }
-      std::string line = stored_form(text_at(a, v));
-      ok = ok && std::fprintf(f, "%s\n", line.c_str()) >= 0;
+      ok = ok && msg_write_entry(f, text_at(a, v));
       put_at<int32_t>(a->base, v + kHdrOrigin, static_cast<int32_t>(origin));
       put_at<int32_t>(a->base, v + kHdrLine, lineno);
       ++lineno;
@@ -646,11 +654,9 @@ int msg_origin(char* out, int size, const msgdb* db, const char* text) {
   }
   if (!db) return -1;
   const Dynamic* a = arena_of(db);
-  if (text < a->base || text >= a->base + a->used) return -1;
-  long p = text - a->base;
-  while (p > 0 && a->base[p - 1] != '\0') --p;
-  if (!is_entry_text(a, p)) return -1;
-  write_origin(out, size, a, p);
+  long t = msg_entry_of(a, text);
+  if (t < 0) return -1;
+  write_origin(out, size, a, t);
   return 0;
 }
 

@@ -531,7 +531,11 @@ int rs_delete(RecStore& s, int t, int* n, int kind) {
   Access a(s, t);
   int op = a.status();
   if (op == 0) {
-    if (*n > 0) {
+    if (*n < 0) {
+      // A status handed back as a record number names no record: nothing
+      // is deleted (only n = 0 means every record of the kind).
+      op = WF_READ;
+    } else if (*n > 0) {
       op = mark_deleted(s, kind, *n, true);
     } else {
       int one = 1;

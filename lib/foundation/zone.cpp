@@ -154,8 +154,9 @@ int put_value(int kind, int* n, const void* value, int length) {
   }
   RecStore& s = zs();
   if (s.routed()) {
-    s.written = true;
-    return rs_mem_put(s, n, mem_code(kind), value, length);
+    // Only an entry really written keeps a file that holds no record.
+    if (rs_mem_put(s, n, mem_code(kind), value, length) > 0) s.written = true;
+    return *n;
   }
   return rs_put(s, 0, kind, n, rs_value_bytes(kKinds[kind].type, value, length));
 }

@@ -36,7 +36,7 @@ struct ListFile {
   int status = 0;  // status cell handed to the binary-file layer for this unit
 };
 
-struct State {
+struct Gbpiece {
   int mode = 1;
   // basepart.bas
   bool part_open = false;
@@ -48,7 +48,8 @@ struct State {
   float acc[BS_NBOX] = {};
 };
 
-State g;
+// The module state, one per process.
+Gbpiece gbpiece;
 
 const char* const kListName[5] = {"basevisu.bas", "baseusib.bas", "baseusis.bas", "baseface.bas",
                                   "basedim.bas"};
@@ -60,7 +61,7 @@ const char kPartFields[] = "12R ";
 
 bool is_list_kind(int kind) { return kind >= BS_VISU && kind <= BS_DIM; }
 bool is_point_kind(int kind) { return kind >= BS_VISU && kind <= BS_FACE; }
-ListFile& list_of(int kind) { return g.lists[kind - BS_VISU]; }
+ListFile& list_of(int kind) { return gbpiece.lists[kind - BS_VISU]; }
 
 // Reals from the files become integers only within the int range: NaN is 0,
 // values beyond the range saturate.
@@ -103,40 +104,40 @@ int clamp_count(int n, int real) {
 
 // Reads 12 reals of record rec of basepart.bas, which is open.
 int part_read(int rec, float* values) {
-  if (beyond(g.part_unit, rec)) return WF_EOF;
-  fbreadr(&g.part_unit, &rec, &g.part_status);
-  if (g.part_status == 0) {
+  if (beyond(gbpiece.part_unit, rec)) return WF_EOF;
+  fbreadr(&gbpiece.part_unit, &rec, &gbpiece.part_status);
+  if (gbpiece.part_status == 0) {
     const int n = BS_NFIELDS;
     fbgetrn(&n, values);
   }
-  return g.part_status;
+  return gbpiece.part_status;
 }
 
 // Begins record rec of basepart.bas with the 12 reals.
 int part_write(int rec, const float* values) {
-  fbrec(&g.part_unit, &rec, &g.part_status);
-  if (g.part_status == 0) {
+  fbrec(&gbpiece.part_unit, &rec, &gbpiece.part_status);
+  if (gbpiece.part_status == 0) {
     const int n = BS_NFIELDS;
     fbputrn(&n, values);
   }
-  return g.part_status;
+  return gbpiece.part_status;
 }
 
 // Counts the entities of type 1 and 2.
 void recount_types() {
-  g.ntype1 = g.ntype2 = 0;
+  gbpiece.ntype1 = gbpiece.ntype2 = 0;
   float rec[BS_NFIELDS];
-  for (int r = BS_FIRST_ENTITY; r <= g.part_count; ++r) {
+  for (int r = BS_FIRST_ENTITY; r <= gbpiece.part_count; ++r) {
     if (part_read(r, rec) != 0) break;
     const int t = nearest_int(rec[0]);
-    if (t == 1) ++g.ntype1;
-    if (t == 2) ++g.ntype2;
+    if (t == 1) ++gbpiece.ntype1;
+    if (t == 2) ++gbpiece.ntype2;
   }
 }
 
 // Opens basepart.bas when needed; returns the status.
 int ensure_part() {
-  if (g.part_open) return 0;
+  if (gbpiece.part_open) return 0;
   int st = 0;
   bsopen(&st);
   return st;
@@ -152,15 +153,15 @@ int pair_of(const float* rec) {
 // The accumulator of the list walks.
 void acc_reset() {
   for (int i = 0; i < BS_NBOX; i += 2) {
-    g.acc[i] = 9999999.0f;
-    g.acc[i + 1] = -9999999.0f;
+    gbpiece.acc[i] = 9999999.0f;
+    gbpiece.acc[i + 1] = -9999999.0f;
   }
 }
 
 void acc_extend(const float* p) {
   for (int i = 0; i < 3; ++i) {
-    if (p[i] < g.acc[2 * i]) g.acc[2 * i] = p[i];
-    if (p[i] > g.acc[2 * i + 1]) g.acc[2 * i + 1] = p[i];
+    if (p[i] < gbpiece.acc[2 * i]) gbpiece.acc[2 * i] = p[i];
+    if (p[i] > gbpiece.acc[2 * i + 1]) gbpiece.acc[2 * i + 1] = p[i];
   }
 }
 
@@ -237,7 +238,7 @@ void walk_entity(const float* rec, int frame) {
 }
 
 // Header field 1 (truncated), bounded by the records basepart.bas holds.
-int entity_end(const float* header) { return clamp_count(trunc_int(header[0]), g.part_count); }
+int entity_end(const float* header) { return clamp_count(trunc_int(header[0]), gbpiece.part_count); }
 
 // The last entity record, from the header record of basepart.bas; false when
 // the header cannot be read.
@@ -253,12 +254,12 @@ bool last_entity(int* end) {
 
 // The unit of basepart.bas was opened for reading only.
 bool part_read_only() {
-  fbunit* u = g.part_open ? fb_state(g.part_unit) : nullptr;
+  fbunit* u = gbpiece.part_open ? fb_state(gbpiece.part_unit) : nullptr;
   return u && u->mode == 1;
 }
 
 void group_change(int group, int field, float value) {
-  g.mode = 3;
+  gbpiece.mode = 3;
   // Opened for reading by an earlier access: reopen it for the update, which
   // would otherwise be lost without a word.
   if (part_read_only()) bsclose();
@@ -288,54 +289,56 @@ void list_close(int kind, int* status) {
 
 // ---------------------------------------------------------------- core
 
-void bsmode(const int* mode) { g.mode = *mode; }
+void bsmode(const int* mode) { gbpiece.mode = *mode; }
 
 void bsopen(int* status) {
   *status = 0;
-  if (g.part_open) return;
+  if (gbpiece.part_open) return;
   const std::string name = zone_name("basepart.bas");
   const bool exists = recio::exists(name);
   int unit = 0, st = 0;
   fb_free_unit_f(&unit, &st);
   if (!exists) {
-    g.part_count = 9;
-    if (g.mode == 1) {
+    gbpiece.part_count = 9;
+    if (gbpiece.mode == 1) {
       *status = BS_NOTDONE;
       return;
     }
     const int create = 2;
-    wfbopend(&unit, name.data(), static_cast<int>(name.size()), &create, kPartFields, 4, &g.part_status);
-    if (g.part_status != 0) {
-      *status = g.part_status;
+    wfbopend(&unit, name.data(), static_cast<int>(name.size()), &create, kPartFields, 4,
+             &gbpiece.part_status);
+    if (gbpiece.part_status != 0) {
+      *status = gbpiece.part_status;
       return;
     }
-    g.part_open = true;
-    g.part_unit = unit;
+    gbpiece.part_open = true;
+    gbpiece.part_unit = unit;
     float rec[BS_NFIELDS] = {};
     for (int r = 1; r <= 9; ++r) part_write(r, rec);
     rec[0] = 9.0f;
     part_write(1, rec);
   } else {
-    wfbopend(&unit, name.data(), static_cast<int>(name.size()), &g.mode, kPartFields, 4, &g.part_status);
-    if (g.part_status != 0) {
-      *status = g.part_status;
+    wfbopend(&unit, name.data(), static_cast<int>(name.size()), &gbpiece.mode, kPartFields, 4,
+             &gbpiece.part_status);
+    if (gbpiece.part_status != 0) {
+      *status = gbpiece.part_status;
       return;
     }
-    g.part_open = true;
-    g.part_unit = unit;
+    gbpiece.part_open = true;
+    gbpiece.part_unit = unit;
     // The count of header field 1 may not exceed what the file holds.
     const int real = real_count(unit);
-    g.part_count = real;
+    gbpiece.part_count = real;
     float rec[BS_NFIELDS];
-    if (real >= 1 && part_read(1, rec) == 0) g.part_count = clamp_count(nearest_int(rec[0]), real);
+    if (real >= 1 && part_read(1, rec) == 0) gbpiece.part_count = clamp_count(nearest_int(rec[0]), real);
   }
   recount_types();
 }
 
 void bsnew(const int* type, int* entity, int* status) {
   *status = BS_NOTDONE;
-  if (!g.part_open) {
-    g.mode = 3;
+  if (!gbpiece.part_open) {
+    gbpiece.mode = 3;
     int st = 0;
     bsopen(&st);
     if (st != 0) {
@@ -343,24 +346,24 @@ void bsnew(const int* type, int* entity, int* status) {
       return;
     }
   }
-  ++g.part_count;
+  ++gbpiece.part_count;
   float rec[BS_NFIELDS] = {};
   if (*type == 1) {
-    ++g.ntype1;
+    ++gbpiece.ntype1;
   } else if (*type == 2) {
-    ++g.ntype2;
+    ++gbpiece.ntype2;
   } else {
     recio::write(recio::CONSOLE) << "Unknown entity type";
     return;
   }
   rec[0] = static_cast<float>(*type);
-  *entity = g.part_count;
+  *entity = gbpiece.part_count;
   int st = 0;
   bswrite(entity, rec, &st);
   if (st != 0) {
     // Not written (a file opened for reading only): the record is not taken.
-    --g.part_count;
-    --(*type == 1 ? g.ntype1 : g.ntype2);
+    --gbpiece.part_count;
+    --(*type == 1 ? gbpiece.ntype1 : gbpiece.ntype2);
     *status = st;
     return;
   }
@@ -371,16 +374,16 @@ void bsnew(const int* type, int* entity, int* status) {
     *status = st;
     return;
   }
-  head[0] = static_cast<float>(g.part_count);
-  head[1] = static_cast<float>(g.ntype1);
-  head[2] = static_cast<float>(g.ntype2);
+  head[0] = static_cast<float>(gbpiece.part_count);
+  head[1] = static_cast<float>(gbpiece.ntype1);
+  head[2] = static_cast<float>(gbpiece.ntype2);
   bswrite(&one, head, status);
 }
 
 void bsread(const int* rec, float* values, int* status) {
   *status = ensure_part();
   if (*status != 0) return;
-  if (*rec < 1 || *rec > g.part_count) {
+  if (*rec < 1 || *rec > gbpiece.part_count) {
     *status = BS_NOTDONE;
     return;
   }
@@ -390,7 +393,7 @@ void bsread(const int* rec, float* values, int* status) {
 void bswrite(const int* rec, const float* values, int* status) {
   *status = ensure_part();
   if (*status != 0) return;
-  if (*rec < 1 || *rec > g.part_count) {
+  if (*rec < 1 || *rec > gbpiece.part_count) {
     *status = BS_NOTDONE;
     return;
   }
@@ -517,12 +520,13 @@ void bslopen(const int* kind, int* status) {
   const std::string name = zone_name(kListName[k]);
   const int fieldslen = static_cast<int>(std::strlen(kListFields[k]));
   if (!recio::exists(name)) {
-    if (g.mode == 1) {
+    if (gbpiece.mode == 1) {
       *status = BS_NOTDONE;
       return;
     }
     const int create = 2;
-    wfbopend(&unit, name.data(), static_cast<int>(name.size()), &create, kListFields[k], fieldslen, &l.status);
+    wfbopend(&unit, name.data(), static_cast<int>(name.size()), &create, kListFields[k], fieldslen,
+             &l.status);
     if (l.status != 0) {
       *status = l.status;
       return;
@@ -537,7 +541,8 @@ void bslopen(const int* kind, int* status) {
     }
     return;
   }
-  wfbopend(&unit, name.data(), static_cast<int>(name.size()), &g.mode, kListFields[k], fieldslen, &l.status);
+  wfbopend(&unit, name.data(), static_cast<int>(name.size()), &gbpiece.mode, kListFields[k], fieldslen,
+           &l.status);
   if (l.status != 0) {
     *status = l.status;
     return;
@@ -556,7 +561,7 @@ void bslopen(const int* kind, int* status) {
     bslget(kind, &l.count, &x, &y, &z, &st);
     separated = st == 0 && x == BS_SEPARATOR;
   }
-  if (!separated && g.mode != 1) {
+  if (!separated && gbpiece.mode != 1) {
     const float sep = BS_SEPARATOR;
     bsladd(kind, &sep, &sep, &sep);
     bslsave(kind);
@@ -610,10 +615,10 @@ void bsdimput(const int* entity, const float* box, int* status) {
 }
 
 void bsclose() {
-  if (!g.part_open) return;
+  if (!gbpiece.part_open) return;
   int st = 0;
-  fbclose_f(&g.part_unit, &st);
-  g.part_open = false;
+  fbclose_f(&gbpiece.part_unit, &st);
+  gbpiece.part_open = false;
 }
 
 void bscloseall() {
@@ -828,7 +833,7 @@ void boxpiece(const int* mode, float* box) {
     if (*mode == 1 && rec[5] == 3.0f) continue;
     walk_entity(rec, frame);
   }
-  std::memcpy(box, g.acc, sizeof g.acc);
+  std::memcpy(box, gbpiece.acc, sizeof gbpiece.acc);
   bscloseall();
 }
 
@@ -838,7 +843,7 @@ void boxent(const int* entity, float* box) {
   int st = 0;
   bsread(entity, rec, &st);
   if (st == 0) walk_entity(rec, 1);
-  std::memcpy(box, g.acc, sizeof g.acc);
+  std::memcpy(box, gbpiece.acc, sizeof gbpiece.acc);
 }
 
 void boxdim(const int* mode, float* box) {
@@ -889,5 +894,5 @@ void bsrange7(float* low, float* high) {
 
 void bs_reset() {
   bscloseall();
-  g = State{};
+  gbpiece = Gbpiece{};
 }

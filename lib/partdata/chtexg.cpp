@@ -122,7 +122,7 @@ void chtext(const char* name, int namelen, const int* n, char* text, int textlen
   bool not_found = false;
   if (!file) {
     if (t.nfiles >= CHT_MAX_FILES)
-      fatal("Cannot load \"" + key + "\" - maximum of % files only.", CHT_MAX_FILES);
+      fatal("Cannot load \"" + key + " - maximum of % files only.", CHT_MAX_FILES);
     file = &t.files[t.nfiles++];
     file->name = key;
     file->first = t.used;
@@ -148,7 +148,8 @@ void chtext(const char* name, int namelen, const int* n, char* text, int textlen
     if (not_found) std::memcpy(number + 10, "(file not found)", 16);
 
     static const recio::Format fmt("('No text in file \"',A,'\" at line ',A)");
-    const int room = static_cast<int>(key.size()) + 64;
+    // Room for the whole text; the shared line takes its first 70 characters.
+    const int room = static_cast<int>(key.size()) + 64 + CHT_WIDTH;
     std::vector<char> buf(static_cast<size_t>(room), ' ');
     (recio::write(recio::Internal(buf.data(), room), fmt) << key << std::string_view(number, 30)).end();
     std::memcpy(t.lines[CHT_MAX_LINES], buf.data(), CHT_WIDTH);

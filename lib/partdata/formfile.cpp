@@ -1,10 +1,16 @@
 #include "partdata/formfile.h"
 
+#include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "partdata/geometry.h"
 
 namespace {
 
@@ -51,48 +57,154 @@ DfUnit* open_unit(const char* who, int unit, int* rc, bool colon = false) {
 bool is_sep(char c) { return c == ' ' || c == ',' || c == '\t'; }
 bool is_eol(char c) { return c == '\r' || c == '\n'; }
 
-// One conversion of a format: its scanf text and whether it stores.
+// One conversion of a format.
 struct Conversion {
-  std::string spec;
-  bool stores;
-  bool usable;  // a conversion this reader knows how to apply
+  char type = 0;         // d i o u x X, e f g a (either case), s, c, '[', or 0
+  bool stores = true;    // false for "%*"
+  std::size_t width = 0; // 0: none given
+  bool set[256] = {};    // the characters a "[...]" conversion takes
 };
+
+// The scanset of a "[...]" conversion beginning after its '['; returns the
+// index of its closing ']', or npos when it has none.
+std::size_t scanset(const std::string& fmt, std::size_t k, Conversion& cv) {
+  bool negate = false;
+  if (k < fmt.size() && fmt[k] == '^') negate = true, ++k;
+  bool member[256] = {};
+  const std::size_t first = k;
+  for (; k < fmt.size(); ++k) {
+    const unsigned char c = static_cast<unsigned char>(fmt[k]);
+    if (c == ']' && k > first) break;
+    if (c == '-' && k > first && k + 1 < fmt.size() && fmt[k + 1] != ']') {
+      const unsigned char lo = static_cast<unsigned char>(fmt[k - 1]);
+      const unsigned char hi = static_cast<unsigned char>(fmt[k + 1]);
+      for (unsigned v = lo; v <= hi; ++v) member[v] = true;
+      ++k;
+      continue;
+    }
+    member[c] = true;
+  }
+  if (k >= fmt.size()) return std::string::npos;
+  for (int v = 0; v < 256; ++v) cv.set[v] = member[v] != negate;
+  return k;
+}
 
 std::vector<Conversion> conversions(const std::string& fmt) {
   std::vector<Conversion> out;
-  for (size_t i = 0; i < fmt.size(); ++i) {
+  for (std::size_t i = 0; i < fmt.size(); ++i) {
     if (fmt[i] != '%') continue;
     if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
       ++i;
       continue;
     }
-    size_t j = i + 1;
-    bool stores = true;
+    Conversion cv;
+    std::size_t j = i + 1;
     if (j < fmt.size() && fmt[j] == '*') {
-      stores = false;
+      cv.stores = false;
       ++j;
     }
-    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9') ++j;
+    for (; j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9'; ++j)
+      if (cv.width < 100000) cv.width = cv.width * 10 + static_cast<std::size_t>(fmt[j] - '0');
     while (j < fmt.size() && std::strchr("hlLjzt", fmt[j])) ++j;
-    bool usable = false;
-    if (j < fmt.size()) {
-      if (fmt[j] == '[') {
-        size_t k = j + 1;
-        if (k < fmt.size() && fmt[k] == '^') ++k;
-        if (k < fmt.size() && fmt[k] == ']') ++k;
-        while (k < fmt.size() && fmt[k] != ']') ++k;
-        usable = k < fmt.size();
-        j = usable ? k : fmt.size() - 1;
-      } else {
-        usable = std::strchr("diouxXeEfgGaAsc", fmt[j]) != nullptr;
-      }
-    } else {
+    if (j >= fmt.size()) {
       j = fmt.size() - 1;
+    } else if (fmt[j] == '[') {
+      const std::size_t close = scanset(fmt, j + 1, cv);
+      if (close == std::string::npos) {
+        j = fmt.size() - 1;
+      } else {
+        cv.type = '[';
+        j = close;
+      }
+    } else if (std::strchr("diouxXeEfgGaAsc", fmt[j])) {
+      cv.type = fmt[j];
     }
-    out.push_back(Conversion{fmt.substr(i, j - i + 1), stores, usable});
+    out.push_back(cv);
     i = j;
   }
   return out;
+}
+
+// Stores v in an integer destination when it fits.
+bool store_integer(const DfDest* d, long long v) {
+  switch (d->kind()) {
+    case DfDest::Short:
+      if (v < SHRT_MIN || v > SHRT_MAX) return false;
+      *static_cast<short*>(d->ptr()) = static_cast<short>(v);
+      return true;
+    case DfDest::Int:
+      if (v < INT_MIN || v > INT_MAX) return false;
+      *static_cast<int*>(d->ptr()) = static_cast<int>(v);
+      return true;
+    case DfDest::Long:
+      if (v < LONG_MIN || v > LONG_MAX) return false;
+      *static_cast<long*>(d->ptr()) = static_cast<long>(v);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Applies one conversion to one field (its text without separators): the
+// value goes to d, or nowhere when d is NULL (a suppressed conversion).
+// False when the field does not convert or d cannot take the value.
+bool convert(const Conversion& cv, std::string field, const DfDest* d) {
+  if (cv.width > 0 && field.size() > cv.width && cv.type != 'c') field.resize(cv.width);
+  const char* text = field.c_str();
+  const char* end = text + field.size();
+  switch (cv.type) {
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': {
+      if (d && d->kind() != DfDest::Short && d->kind() != DfDest::Int &&
+          d->kind() != DfDest::Long)
+        return false;
+      const int base = cv.type == 'i' ? 0 : cv.type == 'o' ? 8 : (cv.type == 'x' || cv.type == 'X') ? 16 : 10;
+      char* stop = nullptr;
+      errno = 0;
+      const long long v = std::strtoll(text, &stop, base);
+      if (stop == text || errno == ERANGE) return false;
+      return !d || store_integer(d, v);
+    }
+    case 'e': case 'E': case 'f': case 'g': case 'G': case 'a': case 'A': {
+      if (!d) {
+        double v;
+        return geom_parse_real(text, end, &v) != nullptr;
+      }
+      if (d->kind() == DfDest::Float) {
+        float v;
+        if (!geom_parse_real(text, end, &v)) return false;
+        *static_cast<float*>(d->ptr()) = v;
+        return true;
+      }
+      if (d->kind() == DfDest::Double) {
+        double v;
+        if (!geom_parse_real(text, end, &v)) return false;
+        *static_cast<double*>(d->ptr()) = v;
+        return true;
+      }
+      return false;
+    }
+    case 's': case '[': case 'c': {
+      std::size_t len = field.size();
+      if (cv.type == '[') {
+        len = 0;
+        while (len < field.size() && cv.set[static_cast<unsigned char>(field[len])]) ++len;
+        if (len == 0) return false;
+      }
+      const bool terminated = cv.type != 'c';
+      if (cv.type == 'c') {
+        len = cv.width > 0 ? cv.width : 1;
+        if (field.size() < len) return false;
+      }
+      if (!d) return true;
+      if (d->kind() != DfDest::Text || d->size() < len + (terminated ? 1 : 0)) return false;
+      char* out = static_cast<char*>(d->ptr());
+      std::memcpy(out, field.data(), len);
+      if (terminated) out[len] = '\0';
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 size_t field_count(const std::string& line) {
@@ -192,7 +304,7 @@ int Rlendf(int unit) {
   return static_cast<int>(u->reclen);
 }
 
-int Readdf(int unit, int n, ...) {
+int Readdf_into(int unit, int n, const DfDest* dests, int count) {
   int rc = 0;
   DfUnit* found = open_unit("Readdf", unit, &rc);
   if (!found) return rc;
@@ -221,26 +333,20 @@ int Readdf(int unit, int n, ...) {
   }
   u.last = n;
 
-  va_list ap;
-  va_start(ap, n);
-  size_t pos = 0;
+  std::size_t pos = 0;
+  int next = 0;
   for (const Conversion& cv : conversions(u.format)) {
     while (pos < line.size() && is_sep(line[pos])) ++pos;
-    size_t end = pos;
+    std::size_t end = pos;
     while (end < line.size() && !is_sep(line[end]) && !is_eol(line[end])) ++end;
-    if (!cv.usable || end == pos) break;
-    const std::string field = line.substr(pos, end - pos);
-    const std::string spec = cv.spec + "%n";
-    int used = -1;
+    if (end == pos) break;
+    const DfDest* d = nullptr;
     if (cv.stores) {
-      void* target = va_arg(ap, void*);
-      std::sscanf(field.c_str(), spec.c_str(), target, &used);
-    } else {
-      std::sscanf(field.c_str(), spec.c_str(), &used);
+      if (!dests || next >= count) break;
+      d = &dests[next++];
     }
-    if (used <= 0) break;
+    if (!convert(cv, line.substr(pos, end - pos), d)) break;
     pos = end;
   }
-  va_end(ap);
   return 0;
 }

@@ -376,6 +376,70 @@ int axis_save(const char* name, const AxisSystem* axis) {
 
 // ---- numbers in text lines --------------------------------------------------------------
 
+namespace {
+
+// Whether the number text p..q (sign already taken), which does not fit its
+// type, is too small rather than too large: the position of its first
+// significant digit, counted from the decimal point, plus its exponent.
+bool underflows(const char* p, const char* q) {
+  long int_digits = 0, lead_zeros = 0, exponent = 0;
+  bool seen = false, point = false;
+  for (; p < q; ++p) {
+    const char c = *p;
+    if (c == '.') {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      if (c != '0') seen = true;
+      if (!point && seen) ++int_digits;
+      if (point && !seen) ++lead_zeros;
+    } else if (c == 'e' || c == 'E') {
+      ++p;
+      bool neg = false;
+      if (p < q && (*p == '+' || *p == '-')) neg = (*p++ == '-');
+      for (; p < q && *p >= '0' && *p <= '9'; ++p)
+        if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
+      if (neg) exponent = -exponent;
+      break;
+    } else {
+      break;
+    }
+  }
+  const long magnitude = (int_digits > 0 ? int_digits : -lead_zeros) + exponent;
+  return magnitude <= 0;
+}
+
+template <class T>
+const char* parse_real(const char* text, const char* end, T* value) {
+  if (!text || text >= end) return nullptr;
+  const char* p = text;
+  bool neg = false;
+  if (*p == '+' || *p == '-') {
+    neg = (*p == '-');
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) return nullptr;
+  }
+  T v = 0;
+  auto r = std::from_chars(p, end, v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (!underflows(p, r.ptr)) return nullptr;
+    v = 0;
+  } else if (r.ec != std::errc()) {
+    return nullptr;
+  }
+  *value = neg ? -v : v;
+  return r.ptr;
+}
+
+}  // namespace
+
+const char* geom_parse_real(const char* text, const char* end, float* value) {
+  return parse_real(text, end, value);
+}
+
+const char* geom_parse_real(const char* text, const char* end, double* value) {
+  return parse_real(text, end, value);
+}
+
 int geom_scan_floats(const char* line, float* out, int count) {
   if (!line) return 0;
   const char* p = line;
@@ -385,18 +449,10 @@ int geom_scan_floats(const char* line, float* out, int count) {
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' ||
                        *p == '\r'))
       ++p;
-    if (p == end) break;
-    bool neg = false;
-    if (*p == '+' || *p == '-') {
-      neg = (*p == '-');
-      ++p;
-      if (p < end && (*p == '+' || *p == '-')) break;
-    }
-    float v = 0.0f;
-    auto r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec != std::errc()) break;
-    out[got++] = neg ? -v : v;
-    p = r.ptr;
+    const char* next = geom_parse_real(p, end, &out[got]);
+    if (!next) break;
+    ++got;
+    p = next;
   }
   return got;
 }

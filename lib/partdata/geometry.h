@@ -129,6 +129,15 @@ int axis_save(const char* name, const AxisSystem* axis);
 // Returns how many were read (stops at the first text that is no number).
 int geom_scan_floats(const char* line, float* out, int count);
 
+// Reads one real at text (no blanks skipped; text up to end): an optional
+// sign, decimal digits with an optional point and exponent, or inf / nan,
+// in the C locale. A magnitude too small for the type reads as 0 of its
+// sign, as "%f" does; one too large for it is no number. Returns the first
+// character after the number, or NULL (and *value untouched) when there is
+// none.
+const char* geom_parse_real(const char* text, const char* end, float* value);
+const char* geom_parse_real(const char* text, const char* end, double* value);
+
 // Appends the lines of a text file to lines, each without its LF or CR LF (a
 // last line without an end is kept). False when the file cannot be opened
 // or read.

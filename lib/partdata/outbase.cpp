@@ -270,8 +270,17 @@ struct CFacet {
   int count = 0;
   int index = 0;     // its index in base.res (wild facets)
   float n[3] = {};   // calculation frame
-  float n1 = 0;      // |nx| + |ny| + |nz|
   float box[4] = {};  // x low, x high, y low, y high (calculation frame)
+};
+
+// A facet as a cell of the grid lists it: what the first look at it needs,
+// side by side, so that a query reads the cells it visits in one sweep.
+struct CRef {
+  float box[4];         // the facet's box (calculation frame)
+  float n[3];           // its normal (calculation frame)
+  int id;               // index into facets
+  int entry;            // index into entries
+  std::uint16_t c[4];   // its cells: x first, x last, y first, y last
 };
 
 struct Grid {
@@ -285,19 +294,19 @@ struct Grid {
   std::vector<CFacet> facets;
   std::vector<float> pts;
   float tol = 0.01f;
-  float n1max = 0.0f;  // largest |nx| + |ny| + |nz| of the grid's facets
+  float hmax = 0.0f;  // largest horizontal length of a grid facet's normal
 
   float x0 = 0, y0 = 0, cell = 1;
   int nx = 0, ny = 0;
-  std::vector<int> start;  // CSR: cells' first entries in ids (nx * ny + 1)
-  std::vector<int> ids;
+  std::vector<int> start;   // CSR: cells' first entries in refs (nx * ny + 1)
+  std::vector<CRef> refs;
   std::vector<int> always;  // big and wild facets, ascending
 
   // Per-query work areas (kept between queries).
-  std::vector<std::uint32_t> seen;
   std::vector<std::uint32_t> active;
   std::vector<EntryCtx> ctx;
   std::vector<int> cand;
+  std::vector<int> row_lo, row_hi;  // cells of each row a turned query visits
   std::uint32_t stamp = 0;
 };
 Grid grid;
@@ -313,6 +322,12 @@ bool grid_current() {
   frame_key(&st, m);
   return st == grid.frame_status && std::memcmp(m, grid.frame_m, sizeof m) == 0;
 }
+
+// Cells a side of a facet's box covers, about one facet per cell side. A
+// larger cell than the facets' own size lets a query sweep fewer cells and
+// list each facet in fewer of them.
+constexpr double kCellFacets = 2.0;
+constexpr int kMaxCellsPerSide = 2048;
 
 void build_grid() {
   Grid& g = grid;
@@ -370,22 +385,22 @@ void build_grid() {
         g.pts.insert(g.pts.end(), p, p + 3);
       }
       vecquery(nv, nv + 1, nv + 2, f.n, f.n + 1, f.n + 2, none);
-      f.n1 = std::fabs(f.n[0]) + std::fabs(f.n[1]) + std::fabs(f.n[2]);
-      if (!std::isfinite(f.n1) || !std::isfinite(e)) wild = true;
+      const float h = std::sqrt(f.n[0] * f.n[0] + f.n[1] * f.n[1]);
+      if (!std::isfinite(h) || !std::isfinite(f.n[2]) || !std::isfinite(e)) wild = true;
       if (wild) {
         g.pts.resize(at);
         f.pt = -1;
       } else {
         f.pt = static_cast<int>(at / 3);
         std::memcpy(f.box, b, sizeof b);
-        g.n1max = std::max(g.n1max, f.n1);
+        g.hmax = std::max(g.hmax, h);
       }
       g.facets.push_back(f);
     }
   }
   g.tol = 0.01f + 1.0e-5f * maxabs;
 
-  // Cells: about one per facet over the extent of the grid's facets.
+  // Cells over the extent of the grid's facets.
   float ext[4] = {kInf, -kInf, kInf, -kInf};
   std::size_t placed = 0;
   for (const CFacet& f : g.facets) {
@@ -399,13 +414,13 @@ void build_grid() {
   if (placed > 0) {
     const double w = std::max(1.0e-3, static_cast<double>(ext[1]) - ext[0]);
     const double h = std::max(1.0e-3, static_cast<double>(ext[3]) - ext[2]);
-    double cell = std::sqrt(w * h / static_cast<double>(placed));
-    cell = std::max({cell, w / 2048.0, h / 2048.0, 1.0e-3});
+    double cell = kCellFacets * std::sqrt(w * h / static_cast<double>(placed));
+    cell = std::max({cell, w / kMaxCellsPerSide, h / kMaxCellsPerSide, 1.0e-3});
     g.x0 = ext[0];
     g.y0 = ext[2];
     g.cell = static_cast<float>(cell);
-    g.nx = std::max(1, static_cast<int>(std::ceil(w / cell)));
-    g.ny = std::max(1, static_cast<int>(std::ceil(h / cell)));
+    g.nx = std::clamp(static_cast<int>(std::ceil(w / cell)), 1, kMaxCellsPerSide);
+    g.ny = std::clamp(static_cast<int>(std::ceil(h / cell)), 1, kMaxCellsPerSide);
   }
   auto cells_of = [&](const CFacet& f, int* c) {
     c[0] = std::clamp(static_cast<int>(std::floor((f.box[0] - g.x0) / g.cell)), 0, g.nx - 1);
@@ -431,7 +446,7 @@ void build_grid() {
     }
   }
   for (std::size_t i = 0; i < ncells; ++i) g.start[i + 1] += g.start[i];
-  g.ids.resize(static_cast<std::size_t>(g.start[ncells]));
+  g.refs.resize(static_cast<std::size_t>(g.start[ncells]));
   std::vector<int> fill(g.start.begin(), g.start.end() - 1);
   for (std::size_t i = 0; i < g.facets.size(); ++i) {
     const CFacet& f = g.facets[i];
@@ -441,17 +456,23 @@ void build_grid() {
     }
     int c[4];
     cells_of(f, c);
+    CRef r;
+    std::memcpy(r.box, f.box, sizeof r.box);
+    std::memcpy(r.n, f.n, sizeof r.n);
+    r.id = static_cast<int>(i);
+    r.entry = f.entry;
+    for (int j = 0; j < 4; ++j) r.c[j] = static_cast<std::uint16_t>(c[j]);
     for (int cy = c[2]; cy <= c[3]; ++cy) {
       for (int cx = c[0]; cx <= c[1]; ++cx) {
-        g.ids[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] =
-            static_cast<int>(i);
+        g.refs[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] = r;
       }
     }
   }
-  g.seen.assign(g.facets.size(), 0);
   g.active.assign(g.entries.size(), 0);
   g.ctx.resize(g.entries.size());
   g.cand.reserve(g.facets.size());
+  g.row_lo.assign(static_cast<std::size_t>(g.ny), 0);
+  g.row_hi.assign(static_cast<std::size_t>(g.ny), -1);
   g.built = true;
 }
 
@@ -474,31 +495,59 @@ void scale_interval(float a, float lo, float hi, float* out_lo, float* out_hi) {
   *out_hi = std::max(u, v);
 }
 
-// The facet's box in the query frame, widened by the tolerance.
-void facet_query_box(const CFacet& f, const float* m, bool rot, float tol, float* b) {
+// A facet's box (calculation frame) in the query frame, widened by the
+// tolerance.
+void facet_query_box(const float* box, const float* m, bool rot, float tol, float* b) {
   if (!rot) {
-    b[0] = f.box[0] - tol;
-    b[1] = f.box[1] + tol;
-    b[2] = f.box[2] - tol;
-    b[3] = f.box[3] + tol;
+    b[0] = box[0] - tol;
+    b[1] = box[1] + tol;
+    b[2] = box[2] - tol;
+    b[3] = box[3] + tol;
     return;
   }
   float l1, h1, l2, h2;
-  scale_interval(m[0], f.box[0], f.box[1], &l1, &h1);
-  scale_interval(m[1], f.box[2], f.box[3], &l2, &h2);
+  scale_interval(m[0], box[0], box[1], &l1, &h1);
+  scale_interval(m[1], box[2], box[3], &l2, &h2);
   b[0] = l1 + l2 - tol;
   b[1] = h1 + h2 + tol;
-  scale_interval(m[3], f.box[0], f.box[1], &l1, &h1);
-  scale_interval(m[4], f.box[2], f.box[3], &l2, &h2);
+  scale_interval(m[3], box[0], box[1], &l1, &h1);
+  scale_interval(m[4], box[2], box[3], &l2, &h2);
   b[2] = l1 + l2 - tol;
   b[3] = h1 + h2 + tol;
+}
+
+// Whether a facet (its box and normal in the calculation frame) of an entry
+// that counts can give a sample or a section piece in the query's band:
+// facets no edge of which reaches into the window in X, or whose samples
+// and offset section all miss the band, give nothing.
+bool may_matter(const Query& q, const EntryCtx& c, const float* box, const float* fn, bool rot,
+                float tol) {
+  float b[4];
+  facet_query_box(box, q.m, rot, tol, b);
+  if (b[1] < c.wxl || b[0] > c.wxh) return false;
+  if (!(b[3] < c.wyl || b[2] > c.wyh)) return true;
+  // No sample: the offset section must reach the band. Every point moves by
+  // the same shift along Y.
+  float n[3];
+  if (rot) {
+    lb_rotate(q.m, fn, n);
+  } else {
+    std::memcpy(n, fn, sizeof n);
+  }
+  float sy = (n[2] < 0.0f ? -n[1] : n[1]);
+  const float nx = (n[2] < 0.0f ? -n[0] : n[0]);
+  sy = (c.e + q.a) * sy;
+  if (q.r > 0.0f) {
+    const float h = std::sqrt(nx * nx + n[1] * n[1]);
+    if (h > 0.001f) sy = sy + q.r * ((n[2] < 0.0f ? -n[1] : n[1]) / h);
+  }
+  return !(b[3] + sy < q.ylow || b[2] + sy > q.yhigh);
 }
 
 void indexed(const Query& q) {
   Grid& g = grid;
   if (!grid_current()) build_grid();
   if (++g.stamp == 0) {
-    std::fill(g.seen.begin(), g.seen.end(), 0u);
     std::fill(g.active.begin(), g.active.end(), 0u);
     g.stamp = 1;
   }
@@ -527,48 +576,31 @@ void indexed(const Query& q) {
 
   g.cand.clear();
   const float tol = g.tol;
-  auto consider = [&](int id) {
-    if (g.seen[static_cast<std::size_t>(id)] == stamp) return;
-    g.seen[static_cast<std::size_t>(id)] = stamp;
+  for (int id : g.always) {
     const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-    if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return;
-    if (f.pt >= 0) {
-      const EntryCtx& c = g.ctx[static_cast<std::size_t>(f.entry)];
-      float b[4];
-      facet_query_box(f, q.m, rot, tol, b);
-      // Only facets an edge of which may reach into the window in X, and
-      // whose samples or offset section may reach the band, can matter.
-      if (b[1] < c.wxl || b[0] > c.wxh) return;
-      if (b[3] < c.wyl || b[2] > c.wyh) {
-        // No sample: the offset section must reach the band. Every point
-        // moves by the same shift along Y.
-        float n[3];
-        if (rot) {
-          lb_rotate(q.m, f.n, n);
-        } else {
-          std::memcpy(n, f.n, sizeof n);
-        }
-        float sy = (n[2] < 0.0f ? -n[1] : n[1]);
-        const float nx = (n[2] < 0.0f ? -n[0] : n[0]);
-        sy = (c.e + q.a) * sy;
-        if (q.r > 0.0f) {
-          const float h = std::sqrt(nx * nx + n[1] * n[1]);
-          if (h > 0.001f) sy = sy + q.r * ((n[2] < 0.0f ? -n[1] : n[1]) / h);
-        }
-        if (b[3] + sy < q.ylow || b[2] + sy > q.yhigh) return;
-      }
+    if (g.active[static_cast<std::size_t>(f.entry)] != stamp) continue;
+    if (f.pt >= 0 &&
+        !may_matter(q, g.ctx[static_cast<std::size_t>(f.entry)], f.box, f.n, rot, tol)) {
+      continue;
     }
     g.cand.push_back(id);
-  };
-  for (int id : g.always) consider(id);
+  }
 
   if (g.nx > 0) {
-    // The region of the query frame that a facet's box must meet, and the
-    // cells of the calculation frame under it.
-    const float rx0 = q.xlow - emax - tol, rx1 = q.xhigh + emax + tol;
-    const float ryy = emax + eamax * g.n1max + std::fabs(q.r) + tol;
-    const float ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
+    // The region of the query frame that a facet's box must meet: the
+    // window in X, and in Y the band widened by the thickness and by the
+    // largest shift of an offset along Y ((e + A) times the normal's
+    // horizontal part, plus R). The row norm of the matrix bounds what it
+    // does to a horizontal length.
+    double rn = 1.0;
+    if (rot) rn = std::sqrt(static_cast<double>(q.m[3]) * q.m[3] + static_cast<double>(q.m[4]) * q.m[4]);
+    const double shift = static_cast<double>(eamax) * rn * g.hmax + std::fabs(static_cast<double>(q.r));
+    const double rx0 = static_cast<double>(q.xlow) - emax - tol;
+    const double rx1 = static_cast<double>(q.xhigh) + emax + tol;
+    const double ryy = emax + shift * 1.001 + tol;
+    const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
     double cx0, cx1, cy0, cy1;
+    const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
     if (!rot) {
       cx0 = rx0;
       cx1 = rx1;
@@ -576,7 +608,6 @@ void indexed(const Query& q) {
       cy1 = ry1;
     } else {
       // Inverse of the 2x2 rotation part.
-      const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
       const double det = a * d - b * c;
       if (!(std::fabs(det) > 1.0e-12)) {
         cx0 = cy0 = -1.0e30;
@@ -595,32 +626,62 @@ void indexed(const Query& q) {
         }
       }
     }
-    auto cell_range = [&](double lo, double hi, double o, int n, int* a, int* b) {
+    auto cell_range = [&](double lo, double hi, double o, int n, int* ia, int* ib) {
       double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
       fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
       fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
-      *a = static_cast<int>(fa);
-      *b = static_cast<int>(fb);
+      *ia = static_cast<int>(fa);
+      *ib = static_cast<int>(fb);
       return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
     };
     int ix0, ix1, iy0, iy1;
     if (cell_range(cx0, cx1, g.x0, g.nx, &ix0, &ix1) &&
         cell_range(cy0, cy1, g.y0, g.ny, &iy0, &iy1)) {
+      // Cells visited in each row: all of ix0 .. ix1, or for a turned query
+      // those from the first to the last whose image meets the region.
+      int* lo = g.row_lo.data();
+      int* hi = g.row_hi.data();
       for (int cy = iy0; cy <= iy1; ++cy) {
-        for (int cx = ix0; cx <= ix1; ++cx) {
-          if (rot) {
-            // Skip a cell whose image misses the region.
-            const double X0 = g.x0 + static_cast<double>(cx) * g.cell, X1 = X0 + g.cell;
-            const double Y0 = g.y0 + static_cast<double>(cy) * g.cell, Y1 = Y0 + g.cell;
-            const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
-            const double xa = std::min(a * X0, a * X1) + std::min(b * Y0, b * Y1);
-            const double xb = std::max(a * X0, a * X1) + std::max(b * Y0, b * Y1);
-            const double ya = std::min(c * X0, c * X1) + std::min(d * Y0, d * Y1);
-            const double yb = std::max(c * X0, c * X1) + std::max(d * Y0, d * Y1);
-            if (xb < rx0 - tol || xa > rx1 + tol || yb < ry0 - tol || ya > ry1 + tol) continue;
-          }
+        lo[cy] = ix0;
+        hi[cy] = ix1;
+        if (!rot) continue;
+        const double Y0 = g.y0 + static_cast<double>(cy) * g.cell, Y1 = Y0 + g.cell;
+        auto meets = [&](int cx) {
+          const double X0 = g.x0 + static_cast<double>(cx) * g.cell, X1 = X0 + g.cell;
+          const double xa = std::min(a * X0, a * X1) + std::min(b * Y0, b * Y1);
+          const double xb = std::max(a * X0, a * X1) + std::max(b * Y0, b * Y1);
+          const double ya = std::min(c * X0, c * X1) + std::min(d * Y0, d * Y1);
+          const double yb = std::max(c * X0, c * X1) + std::max(d * Y0, d * Y1);
+          return !(xb < rx0 - tol || xa > rx1 + tol || yb < ry0 - tol || ya > ry1 + tol);
+        };
+        while (lo[cy] <= hi[cy] && !meets(lo[cy])) ++lo[cy];
+        while (hi[cy] >= lo[cy] && !meets(hi[cy])) --hi[cy];
+      }
+      // Each facet is taken once, in the first visited cell of its own:
+      // the first visited row it shares with its cells, at the first cell
+      // of that row that is its own.
+      for (int cy = iy0; cy <= iy1; ++cy) {
+        if (lo[cy] > hi[cy]) continue;
+        const CRef* row = g.refs.data();
+        for (int cx = lo[cy]; cx <= hi[cy]; ++cx) {
           const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
-          for (int j = g.start[cell]; j < g.start[cell + 1]; ++j) consider(g.ids[static_cast<std::size_t>(j)]);
+          for (int j = g.start[cell], je = g.start[cell + 1]; j < je; ++j) {
+            const CRef& r = row[j];
+            if (cx != std::max<int>(r.c[0], lo[cy])) continue;
+            if (cy != std::max<int>(r.c[2], iy0)) {
+              if (!rot) continue;
+              bool earlier = false;
+              for (int ry = std::max<int>(r.c[2], iy0); ry < cy && !earlier; ++ry) {
+                earlier = lo[ry] <= hi[ry] && r.c[0] <= hi[ry] && r.c[1] >= lo[ry];
+              }
+              if (earlier) continue;
+            }
+            if (g.active[static_cast<std::size_t>(r.entry)] != stamp) continue;
+            if (!may_matter(q, g.ctx[static_cast<std::size_t>(r.entry)], r.box, r.n, rot, tol)) {
+              continue;
+            }
+            g.cand.push_back(r.id);
+          }
         }
       }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/charfuns.h"
+#include "foundation/forfile.h"
 #include "foundation/openc2.h"
 #include "foundation/textfield.h"
 #include "foundation/tvrerr.h"
@@ -126,6 +127,16 @@ int write_named(const char* name, int namelen, float* values, const char* labels
 int par_name(const int* n, char* name) {
   static const char suffix[] = ".par";
   return outfil(n, name, NAME_FIELD, suffix, static_cast<int>(sizeof suffix - 1));
+}
+
+// A caller's file name ("$TMP/outil.par", a path list reference...) made
+// into the name to open. A file that does not exist yet is no failure here;
+// a name that cannot be expanded into the field is.
+int named_path(const char* name, int namelen, char* path) {
+  int st = 0;
+  resolve_name_f(name, namelen, path, NAME_FIELD, &st);
+  if (st == WF_TOOSMALL || st == WF_TOOLONG || st == WF_NOPATH) return st;
+  return 0;
 }
 
 int read_tool_path(const int* n, float* values, char* labels, int lablen, bool* opened) {
@@ -293,12 +304,24 @@ int ecrparu(const int* n, float* values, const char* labels, int lablen) {
 }
 
 int liparf(const char* name, int namelen, float* values, char* labels, int lablen) {
+  char path[NAME_FIELD];
+  int st = named_path(name, namelen, path);
+  if (st != 0) {
+    values[0] = 0.0f;
+    return st;
+  }
   bool opened = false;
-  return read_named(name, namelen, values, labels, lablen, &opened);
+  return read_named(path, NAME_FIELD, values, labels, lablen, &opened);
 }
 
 int ecrparf(const char* name, int namelen, float* values, const char* labels, int lablen) {
-  return write_named(name, namelen, values, labels, lablen);
+  char path[NAME_FIELD];
+  int st = named_path(name, namelen, path);
+  if (st != 0) {
+    values[0] = 0.0f;
+    return st;
+  }
+  return write_named(path, NAME_FIELD, values, labels, lablen);
 }
 
 int ecrpar(float* values, const char* labels, int lablen) {

@@ -53,8 +53,10 @@ int liparu(const int* n, float* values, char* labels, int lablen);
 // tbunsc, then ecrparn.
 int ecrparu(const int* n, float* values, const char* labels, int lablen);
 
-// Reads or writes a set from or to a named file (used as given, after
-// trailing blanks are cut), no unit conversion.
+// Reads or writes a set from or to a named file, no unit conversion. The
+// name is resolved first (variables and path lists expanded, as for every
+// file name of the library); a name that cannot be resolved into a file
+// name gives item 1 = 0 and its status.
 int liparf(const char* name, int namelen, float* values, char* labels, int lablen);
 int ecrparf(const char* name, int namelen, float* values, const char* labels, int lablen);
 

@@ -237,9 +237,18 @@ int list_real(double x, int nd, int width, char* buf) {
 
 namespace {
 
-// The characters of a field with blanks removed (or turned into zeros),
-// into out (cap characters at most). False when there are too many.
-int squeeze(const char* s, int n, bool blank_zero, char* out, int cap) {
+// A number field with its blanks removed (or turned into zeros after the
+// first non-blank) and its sign taken off: the text is f[i] to f[len - 1].
+struct NumberText {
+  char f[BUF];
+  int len = 0;
+  int i = 0;
+  bool neg = false;
+};
+
+// False when the field holds more characters than there is room for. An
+// all-blank field gives len 0 (the value 0).
+bool squeeze(const char* s, int n, bool blank_zero, NumberText* t) {
   int k = 0;
   bool seen = false;
   for (int i = 0; i < n; ++i) {
@@ -249,24 +258,29 @@ int squeeze(const char* s, int n, bool blank_zero, char* out, int cap) {
       c = '0';
     }
     seen = true;
-    if (k >= cap) return -1;
-    out[k++] = c;
+    if (k >= BUF - 1) return false;
+    t->f[k++] = c;
   }
-  return k;
+  t->len = k;
+  if (k > 0 && (t->f[0] == '+' || t->f[0] == '-')) {
+    t->neg = t->f[0] == '-';
+    t->i = 1;
+  }
+  return true;
 }
 
 template <class T>
 bool read_real_t(const char* s, int n, int d, bool blank_zero, T* out) {
-  char f[BUF];
-  int len = squeeze(s, n, blank_zero, f, BUF - 1);
-  if (len < 0) return false;
-  if (len == 0) {
+  NumberText t;
+  if (!squeeze(s, n, blank_zero, &t)) return false;
+  if (t.len == 0) {
     *out = 0;
     return true;
   }
-  int i = 0;
-  bool neg = false;
-  if (f[i] == '+' || f[i] == '-') neg = f[i++] == '-';
+  const char* f = t.f;
+  const int len = t.len;
+  const bool neg = t.neg;
+  int i = t.i;
   // Significant digits, the count of digits after the point, the point.
   char digs[BUF];
   int nd = 0, frac = 0;
@@ -341,24 +355,20 @@ bool read_real_t(const char* s, int n, int d, bool blank_zero, T* out) {
 }  // namespace
 
 bool read_int(const char* s, int n, bool blank_zero, int* out) {
-  char f[BUF];
-  int len = squeeze(s, n, blank_zero, f, BUF - 1);
-  if (len < 0) return false;
-  if (len == 0) {
+  NumberText t;
+  if (!squeeze(s, n, blank_zero, &t)) return false;
+  if (t.len == 0) {
     *out = 0;
     return true;
   }
-  int i = 0;
-  bool neg = false;
-  if (f[i] == '+' || f[i] == '-') neg = f[i++] == '-';
-  if (i >= len) return false;
+  if (t.i >= t.len) return false;  // a sign alone
   long long v = 0;
-  for (; i < len; ++i) {
-    if (f[i] < '0' || f[i] > '9') return false;
-    v = v * 10 + (f[i] - '0');
+  for (int i = t.i; i < t.len; ++i) {
+    if (t.f[i] < '0' || t.f[i] > '9') return false;
+    v = v * 10 + (t.f[i] - '0');
     if (v > 2147483648LL) return false;
   }
-  if (neg) v = -v;
+  if (t.neg) v = -v;
   if (v > 2147483647LL) return false;
   *out = (int)v;
   return true;

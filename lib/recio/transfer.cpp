@@ -190,58 +190,6 @@ struct StmtAccess {
           if (--f.rep == 0) ++f.pc;
           f.data_seen = true;
           return &op;
-        case Format::LIT:
-          if (s.reading_) s.pos_ += op.len;
-          else put_chars(s, s.fmt_->literal(op), op.len);
-          ++f.pc;
-          break;
-        case Format::X:
-        case Format::TR:
-          s.pos_ += op.w;
-          ++f.pc;
-          break;
-        case Format::T:
-          s.pos_ = op.w - 1;
-          ++f.pc;
-          break;
-        case Format::TL:
-          s.pos_ = s.pos_ > op.w ? s.pos_ - op.w : 0;
-          ++f.pc;
-          break;
-        case Format::SLASH:
-          new_record(s);
-          ++f.pc;
-          break;
-        case Format::COLON:
-          if (trailing) return nullptr;
-          ++f.pc;
-          break;
-        case Format::DOLLAR:
-          f.no_advance = true;
-          ++f.pc;
-          break;
-        case Format::BN:
-          f.blank_zero = false;
-          ++f.pc;
-          break;
-        case Format::BZ:
-          f.blank_zero = true;
-          ++f.pc;
-          break;
-        case Format::SP:
-          f.plus = true;
-          ++f.pc;
-          break;
-        case Format::SS:
-          f.plus = false;
-          ++f.pc;
-          break;
-        case Format::OPEN:
-          f.stack_pc[f.depth] = f.pc;
-          f.stack_left[f.depth] = op.repeat;
-          ++f.depth;
-          ++f.pc;
-          break;
         case Format::CLOSE:
           if (--f.stack_left[f.depth - 1] > 0) {
             f.pc = f.stack_pc[f.depth - 1] + 1;
@@ -249,7 +197,7 @@ struct StmtAccess {
             --f.depth;
             ++f.pc;
           }
-          break;
+          continue;
         case Format::END:
           if (trailing) return nullptr;
           if (!s.fmt_->reverts_to_data()) {
@@ -263,8 +211,47 @@ struct StmtAccess {
           f.pc = s.fmt_->reversion();
           f.depth = 0;
           f.rep = 0;
+          continue;
+        // The descriptors below act once and the format goes on with the
+        // next one.
+        case Format::COLON:
+          if (trailing) return nullptr;
+          break;
+        case Format::LIT:
+          if (s.reading_) s.pos_ += op.len;
+          else put_chars(s, s.fmt_->literal(op), op.len);
+          break;
+        case Format::X:
+        case Format::TR:
+          s.pos_ += op.w;
+          break;
+        case Format::T:
+          s.pos_ = op.w - 1;
+          break;
+        case Format::TL:
+          s.pos_ = s.pos_ > op.w ? s.pos_ - op.w : 0;
+          break;
+        case Format::SLASH:
+          new_record(s);
+          break;
+        case Format::DOLLAR:
+          f.no_advance = true;
+          break;
+        case Format::BN:
+        case Format::BZ:
+          f.blank_zero = op.kind == Format::BZ;
+          break;
+        case Format::SP:
+        case Format::SS:
+          f.plus = op.kind == Format::SP;
+          break;
+        case Format::OPEN:
+          f.stack_pc[f.depth] = f.pc;
+          f.stack_left[f.depth] = op.repeat;
+          ++f.depth;
           break;
       }
+      ++f.pc;
     }
   }
 
@@ -276,6 +263,16 @@ struct StmtAccess {
       emit_record(s, true);
       start_record(s);
     }
+  }
+
+  // The next data descriptor for a text item: A or G (else IO_FORMAT).
+  static const Format::Op* text_op(Stmt& s) {
+    const Format::Op* op = next_data(s, false);
+    if (op && op->kind != Format::A && op->kind != Format::G) {
+      fail(s, IO_FORMAT);
+      return nullptr;
+    }
+    return op;
   }
 
   // ---- output items -------------------------------------------------------
@@ -351,12 +348,8 @@ struct StmtAccess {
         s.unit_->out.append(p, n);
         return;
       case K::Formatted: {
-        const Format::Op* op = next_data(s, false);
+        const Format::Op* op = text_op(s);
         if (!op) return;
-        if (op->kind != Format::A && op->kind != Format::G) {
-          fail(s, IO_FORMAT);
-          return;
-        }
         int w = op->w < 0 ? n : op->w;
         if (w > n) {
           put_fill(s, ' ', w - n);
@@ -618,12 +611,8 @@ struct StmtAccess {
         return;
       }
       case K::Formatted: {
-        const Format::Op* op = next_data(s, false);
+        const Format::Op* op = text_op(s);
         if (!op) return;
-        if (op->kind != Format::A && op->kind != Format::G) {
-          fail(s, IO_FORMAT);
-          return;
-        }
         int w = op->w < 0 ? f.len : op->w;
         int n;
         const char* p = take_field(s, w, &n);

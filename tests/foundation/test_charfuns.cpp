@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +12,7 @@
 
 #include "foundation/environ.h"
 #include "foundation/tvrerr.h"
+#include "tests/recio/scratch.h"
 
 namespace {
 
@@ -221,37 +219,15 @@ TEST(NumberDisplay, Forms) {
 }
 
 // Side file names need a configuration: a workzone, an installation root and
-// a temporary directory, all made here.
-class SideFileNames : public ::testing::Test {
+// a temporary directory, all made for each test.
+class SideFileNames : public Workzone {
  protected:
-  static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/charfuns-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    for (const char* d : {"/zone", "/home", "/home/config", "/tmp"})
-      ASSERT_EQ(mkdir((root_ + d).c_str(), 0755), 0);
-    std::ofstream(root_ + "/home/config/environ.cfg") << "";
-    setenv("TVRHOME", (root_ + "/home").c_str(), 1);
-    setenv("ENVPATH", (root_ + "/home/config").c_str(), 1);  // no layer beyond the installation's
-    setenv("TVRZONE", (root_ + "/zone").c_str(), 1);
-    setenv("TVRTMPDIR", (root_ + "/tmp").c_str(), 1);
-    environ_reset_for_tests();
-  }
-  static void TearDownTestSuite() {
-    std::string cmd = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-
-  static std::string name_of(int n, const std::string& suffix, int* status, int len = 200) {
+  std::string name_of(int n, const std::string& suffix, int* status, int len = 200) {
     std::vector<char> f(static_cast<size_t>(len), '#');
     *status = outfil(&n, f.data(), len, suffix.data(), static_cast<int>(suffix.size()));
     return std::string(f.data(), f.size());
   }
-
-  static std::string root_;
 };
-
-std::string SideFileNames::root_;
 
 TEST_F(SideFileNames, WorkzoneAndTemporaryNames) {
   struct Case {
@@ -266,15 +242,15 @@ TEST_F(SideFileNames, WorkzoneAndTemporaryNames) {
                {12, ".res   ", "/zone/outil12.res"}};
   for (const Case& c : cases) {
     int st = -99;
-    EXPECT_EQ(name_of(c.n, c.suffix, &st), field(root_ + c.name, 200)) << c.n;
+    EXPECT_EQ(name_of(c.n, c.suffix, &st), field(dir_ + c.name, 200)) << c.n;
     EXPECT_EQ(st, WF_OK) << c.n;
   }
 }
 
 TEST_F(SideFileNames, ExistingFileResolvesToo) {
-  std::ofstream(root_ + "/zone/outil5.mul") << "0\r\n";
+  std::ofstream(zone("outil5.mul")) << "0\r\n";
   int st = -99;
-  EXPECT_EQ(name_of(5, ".mul", &st), field(root_ + "/zone/outil5.mul", 200));
+  EXPECT_EQ(name_of(5, ".mul", &st), field(dir_ + "/zone/outil5.mul", 200));
   EXPECT_EQ(st, WF_OK);
 }
 
@@ -286,8 +262,7 @@ TEST_F(SideFileNames, FieldTooSmallIsRefused) {
 }
 
 TEST_F(SideFileNames, UndefinedWorkzoneGivesNoName) {
-  std::string zone = std::getenv("TVRZONE");
-  unsetenv("TVRZONE");
+  unsetenv("TVRZONE");  // restored after the test
   environ_reset_for_tests();
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -295,8 +270,6 @@ TEST_F(SideFileNames, UndefinedWorkzoneGivesNoName) {
   std::string f = name_of(7, ".res", &st);
   testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
-  setenv("TVRZONE", zone.c_str(), 1);
-  environ_reset_for_tests();
   EXPECT_EQ(st, WF_UNDEF);
   EXPECT_EQ(f, std::string(200, ' '));
 }

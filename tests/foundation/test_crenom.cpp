@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "foundation/environ.h"
 #include "foundation/tvrerr.h"
+#include "tests/recio/scratch.h"
 
 namespace {
 
@@ -63,29 +60,8 @@ TEST(ToolNumberOfName, Parses) {
 }
 
 // Paths need a configuration: a workzone, an installation root and a
-// temporary directory, all made here before the first lookup.
-class ToolPaths : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/crenom-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    for (const char* d : {"/zone", "/home", "/home/config", "/tmp"})
-      ASSERT_EQ(mkdir((root_ + d).c_str(), 0755), 0);
-    std::ofstream(root_ + "/home/config/environ.cfg") << "";
-    setenv("TVRHOME", (root_ + "/home").c_str(), 1);
-    setenv("ENVPATH", (root_ + "/home/config").c_str(), 1);  // no layer beyond the installation's
-    setenv("TVRZONE", (root_ + "/zone").c_str(), 1);
-    setenv("TVRTMPDIR", (root_ + "/tmp").c_str(), 1);
-    environ_reset_for_tests();
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    environ_reset_for_tests();
-  }
-  std::string root_;
-};
+// temporary directory, all made for each test.
+class ToolPaths : public Workzone {};
 
 TEST_F(ToolPaths, WorkzoneOrTemporaryDirectory) {
   struct Case {
@@ -98,15 +74,15 @@ TEST_F(ToolPaths, WorkzoneOrTemporaryDirectory) {
                {0, ".par", "/tmp/outil.par"}};
   for (const Case& c : cases) {
     int st = -99;
-    EXPECT_EQ(std::string(tool_path(c.n, c.suffix, &st)), root_ + c.path) << c.n;
+    EXPECT_EQ(std::string(tool_path(c.n, c.suffix, &st)), dir_ + c.path) << c.n;
     EXPECT_EQ(st, WF_OK);
   }
 }
 
 TEST_F(ToolPaths, SeparatorsAreFolded) {
-  setenv("TVRZONE", (root_ + "//zone/").c_str(), 1);
+  setenv("TVRZONE", (dir_ + "//zone/").c_str(), 1);
   environ_reset_for_tests();
-  EXPECT_EQ(std::string(tool_path(7, ".mul")), root_ + "/zone/outil7.mul");
+  EXPECT_EQ(std::string(tool_path(7, ".mul")), zone("outil7.mul"));
 }
 
 TEST_F(ToolPaths, UndefinedWorkzoneGivesNoPath) {
@@ -121,7 +97,7 @@ TEST_F(ToolPaths, UndefinedWorkzoneGivesNoPath) {
   EXPECT_EQ(st, WF_UNDEF);
   EXPECT_EQ(p, "");
   // The temporary directory does not need the workzone when it is given.
-  EXPECT_EQ(std::string(tool_path(0, ".par", &st)), root_ + "/tmp/outil.par");
+  EXPECT_EQ(std::string(tool_path(0, ".par", &st)), path("tmp/outil.par"));
   EXPECT_EQ(st, WF_OK);
 }
 

@@ -7,72 +7,33 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/environ.h"
 #include "foundation/messages.h"
 #include "foundation/tvrerr.h"
+#include "tests/support/configenv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory of this test under the system's temporary directory.
-fs::path fresh_dir(const char* stem) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp " << pattern;
-  return fs::path(buf.data());
-}
-
-const char* const kVars[] = {"TVRHOME", "ENVPATH", "TVRZONE", "TVRTMP", "TVRCONF", "TVRTMPDIR",
-                             "TMP", "LAYER", "ONLY_C", "ONLY_INST", "SPACED", "TXTPATH",
-                             "TVRNULL", "WINDOWS", "PC", "COND_INST", "COND_C"};
-
-std::vector<std::string> g_traces;
-void keep_trace(const char* t) { g_traces.push_back(t); }
-void drop_warning(const char*) {}
-
-void write_file(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string str_or_null(const char* s) { return s ? std::string(s) : std::string("<null>"); }
+using tvrtest::get_file;
+using tvrtest::put_file;
+using tvrtest::str_or_null;
 
 class Environ : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fresh_dir("tvr-environ");
-    home_ = root_ / "home";
-    for (const char* v : kVars) unsetenv(v);
+  Environ()
+      : env_("environ", {"TVRHOME", "ENVPATH", "TVRZONE", "TVRTMP", "TVRCONF", "TVRTMPDIR", "TMP",
+                         "LAYER", "ONLY_C", "ONLY_INST", "SPACED", "TXTPATH", "TVRNULL", "WINDOWS",
+                         "PC", "COND_INST", "COND_C"}),
+        root_(env_.root()),
+        home_(root_ / "home"),
+        inst_((home_ / "config" / "environ.cfg").string()) {
     setenv("TVRHOME", home_.c_str(), 1);
-    inst_ = (home_ / "config" / "environ.cfg").string();
-    environ_reset_for_tests();
-    old_warning_ = err_warning_slot;
-    old_trace_ = err_trace_slot;
-    err_warning_slot = drop_warning;
-    err_trace_slot = keep_trace;
-    g_traces.clear();
-  }
-  void TearDown() override {
-    err_warning_slot = old_warning_;
-    err_trace_slot = old_trace_;
-    environ_reset_for_tests();
-    for (const char* v : kVars) unsetenv(v);
-    fs::remove_all(root_);
   }
 
   // A workzone, a temporary root and a counter directory holding counter.
@@ -82,29 +43,28 @@ class Environ : public ::testing::Test {
     conf_ = root_ / "conf";
     fs::create_directories(zone_);
     fs::create_directories(tmproot_);
-    write_file(conf_ / "workzone.num", counter);
-    write_file(inst_, "[var]\nX = 1\n[path]\nENV = " + (home_ / "config").string() + "\n");
+    put_file(conf_ / "workzone.num", counter);
+    put_file(inst_, "[var]\nX = 1\n[path]\nENV = " + (home_ / "config").string() + "\n");
     setenv("TVRZONE", zone_.c_str(), 1);
     setenv("TVRTMP", tmproot_.c_str(), 1);
     setenv("TVRCONF", conf_.c_str(), 1);
   }
 
+  tvrtest::ConfigEnv env_;
   fs::path root_, home_, zone_, tmproot_, conf_;
   std::string inst_;
-  err_sink old_warning_ = nullptr;
-  err_sink old_trace_ = nullptr;
 };
 
 TEST_F(Environ, LayersLoadInstallationThenEnvFromLastToFirst) {
   const fs::path a = root_ / "A", b = root_ / "B", c = root_ / "C", d = root_ / "D";
-  write_file(inst_,
+  put_file(inst_,
              "[var]\nLAYER = inst\nONLY_INST = i\n/if ONLY_INST\nCOND_INST = seen\n/endif\n"
              "[path]\nENV = " + a.string() + " " + b.string() + ", " + c.string() + "/;\n");
-  write_file(a / "environ.cfg", "[var]\nLAYER = A;+\n");
-  write_file(b / "environ.cfg", "[var]\nLAYER = B;+\n");
-  write_file(c / "environ.cfg",
+  put_file(a / "environ.cfg", "[var]\nLAYER = A;+\n");
+  put_file(b / "environ.cfg", "[var]\nLAYER = B;+\n");
+  put_file(c / "environ.cfg",
              "[var]\nLAYER = C;+\nONLY_C = c\n/if ONLY_INST == i\nCOND_C = yes\n/endif\n");
-  write_file(d / "environ.cfg", "[var]\nLAYER = D;+\n");
+  put_file(d / "environ.cfg", "[var]\nLAYER = D;+\n");
 
   EXPECT_EQ(str_or_null(getvar("LAYER")), "A;B;C;inst");
   EXPECT_EQ(str_or_null(getvar("ONLY_C")), "c");
@@ -119,14 +79,14 @@ TEST_F(Environ, LayersLoadInstallationThenEnvFromLastToFirst) {
 
   // The last layer may change ENV: the remaining layers follow the new list.
   environ_reset_for_tests();
-  write_file(c / "environ.cfg",
+  put_file(c / "environ.cfg",
              "[var]\nLAYER = C;+\n[path]\nENV = " + a.string() + " " + d.string() + " " +
                  c.string() + "\n");
   EXPECT_EQ(str_or_null(getvar("LAYER")), "A;D;C;inst");
 }
 
 TEST_F(Environ, EnvNamingOnlyTheInstallationLoadsItOnce) {
-  write_file(inst_, "[var]\nLAYER = inst;+\n");
+  put_file(inst_, "[var]\nLAYER = inst;+\n");
   for (std::string list : {(home_ / "config").string(), (home_ / "config").string() + "/ ;" +
                                                            (home_ / "config").string()}) {
     environ_reset_for_tests();
@@ -139,7 +99,7 @@ TEST_F(Environ, EnvNamingOnlyTheInstallationLoadsItOnce) {
 }
 
 TEST_F(Environ, ProcessEnvironmentComesFirst) {
-  write_file(inst_,
+  put_file(inst_,
              "[var]\nLAYER = db\nSPACED = db value   \nTMP = /not/this\n"
              "[path]\nENV = " + (home_ / "config").string() + "\nTXT = /db/txt\n");
   EXPECT_EQ(str_or_null(getvar("SPACED")), "db value");
@@ -199,8 +159,8 @@ TEST_F(Environ, NewWorkzoneTakesTheNextNumber) {
     std::string expect = (tmproot_ / c.number).string();
     EXPECT_EQ(str_or_null(getvar("TMP")), expect) << c.counter;
     EXPECT_TRUE(fs::is_directory(expect));
-    EXPECT_EQ(read_file(zone_ / "workzone.num"), std::string(c.number) + "\r\n");
-    std::string counter = read_file(conf_ / "workzone.num");
+    EXPECT_EQ(get_file(zone_ / "workzone.num"), std::string(c.number) + "\r\n");
+    std::string counter = get_file(conf_ / "workzone.num");
     EXPECT_EQ(counter.substr(0, 9), std::string(c.number) + "\n") << c.counter;
   }
   // The number is kept for the run; a removed directory is made again.
@@ -212,14 +172,14 @@ TEST_F(Environ, NewWorkzoneTakesTheNextNumber) {
 
 TEST_F(Environ, NumberedWorkzoneKeepsItsNumber) {
   make_zone("00000005\n");
-  write_file(zone_ / "workzone.num", "0000002c\r\n");
+  put_file(zone_ / "workzone.num", "0000002c\r\n");
   EXPECT_EQ(str_or_null(getvar("TMP")), (tmproot_ / "0000002c").string());
-  EXPECT_EQ(read_file(conf_ / "workzone.num"), "00000005\n");
+  EXPECT_EQ(get_file(conf_ / "workzone.num"), "00000005\n");
 }
 
 TEST_F(Environ, WorkzoneNumberTextIsTakenLiterally) {
   make_zone("00000005\n");
-  write_file(zone_ / "workzone.num", "$TVRZONE?x\r\n");
+  put_file(zone_ / "workzone.num", "$TVRZONE?x\r\n");
   EXPECT_EQ(str_or_null(getvar("TMP")), (tmproot_ / "$TVRZONE?x").string());
 }
 
@@ -235,13 +195,10 @@ TEST_F(Environ, SampleInstallationLoads) {
 TEST_F(Environ, CounterFallsBackToTheInstallation) {
   make_zone("00000009\n");
   unsetenv("TVRCONF");
-  write_file(home_ / "client" / "tvrconf" / "workzone.num", "00000030\n");
+  put_file(home_ / "client" / "tvrconf" / "workzone.num", "00000030\n");
   EXPECT_EQ(str_or_null(getvar("TMP")), (tmproot_ / "00000031").string());
-  EXPECT_EQ(read_file(conf_ / "workzone.num"), "00000009\n");
-  bool traced = false;
-  for (const std::string& t : g_traces)
-    if (t == "$TVRCONF/workzone.num expansion error : -43") traced = true;
-  EXPECT_TRUE(traced);
+  EXPECT_EQ(get_file(conf_ / "workzone.num"), "00000009\n");
+  EXPECT_TRUE(env_.traced("$TVRCONF/workzone.num expansion error : -43"));
 }
 
 TEST_F(Environ, UndefinedTvrtmpGivesNullAndTriesAgain) {
@@ -283,7 +240,7 @@ TEST_F(Environ, ConfigurationFailuresAreFatal) {
       ::testing::ExitedWithCode(255), "Error loading '.*environ.cfg'");
   EXPECT_EXIT(
       {
-        write_file(inst_, "[var]\nX = 1\n");  // no ENV anywhere
+        put_file(inst_, "[var]\nX = 1\n");  // no ENV anywhere
         getvar("ANYTHING");
       },
       ::testing::ExitedWithCode(255), "Error loading 'environ.cfg' files");
@@ -330,18 +287,18 @@ TEST_F(Environ, ConcurrentNumberingsDrawDifferentNumbers) {
   }
   for (int code : run_children(kChildren, zones)) EXPECT_EQ(code, 0);
   std::set<std::string> numbers;
-  for (const fs::path& z : zones) numbers.insert(read_file(z / "workzone.num"));
+  for (const fs::path& z : zones) numbers.insert(get_file(z / "workzone.num"));
   EXPECT_EQ(numbers.size(), static_cast<size_t>(kChildren));
   char last[16];
   std::snprintf(last, sizeof last, "%08x\n", 0x100 + kChildren);
-  EXPECT_EQ(read_file(conf_ / "workzone.num"), last);
+  EXPECT_EQ(get_file(conf_ / "workzone.num"), last);
 }
 
 TEST_F(Environ, ConcurrentFirstUsesOfOneWorkzoneShareItsNumber) {
   make_zone("00000100\n");
   for (int code : run_children(8, {zone_})) EXPECT_EQ(code, 0);
-  EXPECT_EQ(read_file(zone_ / "workzone.num"), "00000101\r\n");
-  EXPECT_EQ(read_file(conf_ / "workzone.num"), "00000101\n");
+  EXPECT_EQ(get_file(zone_ / "workzone.num"), "00000101\r\n");
+  EXPECT_EQ(get_file(conf_ / "workzone.num"), "00000101\n");
   // No temporary files left beside it.
   int entries = 0;
   for (auto& e : fs::directory_iterator(zone_)) {
@@ -352,8 +309,8 @@ TEST_F(Environ, ConcurrentFirstUsesOfOneWorkzoneShareItsNumber) {
 }
 
 TEST_F(Environ, LoadAlongListGoesFromLastToFirst) {
-  write_file(root_ / "A" / "m.cfg", "[s]\nK = A;+\n");
-  write_file(root_ / "B" / "m.cfg", "[s]\nK = B\n");
+  put_file(root_ / "A" / "m.cfg", "[s]\nK = A;+\n");
+  put_file(root_ / "B" / "m.cfg", "[s]\nK = B\n");
   setenv("LAYER", (root_ / "B").c_str(), 1);
   std::string list = (root_ / "A").string() + ";$LAYER;" + (root_ / "missing").string() + ";";
   msgdb* db = load_along_list(nullptr, list.c_str(), "m.cfg");
@@ -370,8 +327,8 @@ TEST_F(Environ, LoadAlongListGoesFromLastToFirst) {
 TEST_F(Environ, ConfigurationAndTextDatabases) {
   EXPECT_EQ(cfg_value("s", "K"), nullptr);
   EXPECT_EQ(load_cfgdb("", "whatever"), 0);
-  write_file(root_ / "A" / "c.cfg", "[s]\nK = a\n");
-  write_file(root_ / "B" / "c.cfg", "[s]\nK = b\nL = b\n");
+  put_file(root_ / "A" / "c.cfg", "[s]\nK = a\n");
+  put_file(root_ / "B" / "c.cfg", "[s]\nK = b\nL = b\n");
   std::string list = (root_ / "A").string() + " " + (root_ / "B").string();
   EXPECT_EQ(load_cfgdb("c.cfg", list.c_str()), 0);
   EXPECT_EQ(str_or_null(cfg_value("s", "K")), "a");
@@ -379,8 +336,8 @@ TEST_F(Environ, ConfigurationAndTextDatabases) {
   EXPECT_EQ(cfgdb_free(), 0);
   EXPECT_EQ(cfg_value("s", "K"), nullptr);
 
-  write_file(root_ / "T1" / "texts.msg", "[dlg]\nfirst line\nTITLE = one\n");
-  write_file(root_ / "T2" / "texts.msg", "[dlg]\nTITLE = two\n");
+  put_file(root_ / "T1" / "texts.msg", "[dlg]\nfirst line\nTITLE = one\n");
+  put_file(root_ / "T2" / "texts.msg", "[dlg]\nTITLE = two\n");
   setenv("TXTPATH", ((root_ / "T0").string() + " " + (root_ / "T1").string()).c_str(), 1);
   EXPECT_EQ(txt_value("dlg", "TITLE"), nullptr);
   EXPECT_EQ(load_txtdb("texts.msg", "?TXT"), 0);

@@ -2,42 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
+
+#include "tests/recio/scratch.h"
 
 namespace {
 
 // The fatal routines end the process; each runs in a child whose standard
 // output goes to a file that the parent reads afterwards.
-class FatalReport : public ::testing::Test {
+class FatalReport : public Scratch {
  protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    char tmpl[] = "/tmp/errfuns-XXXXXX";
-    int fd = mkstemp(tmpl);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    out_ = tmpl;
-  }
-  void TearDown() override { std::remove(out_.c_str()); }
-
-  void to_file() const {
-    std::fflush(stdout);
-    if (!std::freopen(out_.c_str(), "w", stdout)) std::_Exit(3);
-  }
-  std::string output() const {
-    std::ifstream in(out_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::string out_;
+  void to_file() const { stdout_to("out"); }
+  std::string output() const { return bytes("out"); }
 };
 
 const std::string kEnd = " Program terminated.\nStop - Program terminated.\n";

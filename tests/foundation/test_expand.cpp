@@ -6,62 +6,32 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/environ.h"
 #include "foundation/expand.h"
 #include "foundation/tvrerr.h"
+#include "tests/support/configenv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory of this test under the system's temporary directory.
-fs::path fresh_dir(const char* stem) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp " << pattern;
-  return fs::path(buf.data());
-}
-
-std::vector<std::string> g_warnings;
-std::vector<std::string> g_traces;
-void keep_warning(const char* t) { g_warnings.push_back(t); }
-void keep_trace(const char* t) { g_traces.push_back(t); }
-
-// Every variable the tests set, so that each test starts without them.
-const char* const kVars[] = {"HOME_T", "TVRNULL", "A", "B", "C", "V", "X", "A?B", "P$QPATH",
-                             "SELF", "QPATH", "LOOP1", "LOOP2", "DD", "TVRTMPDIR", "NESTP", "LONGV",
-                             "TMP"};
-
 class Expand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fresh_dir("tvr-expand");
-    fs::create_directories(home_ / "config");
-    std::ofstream(home_ / "config" / "environ.cfg") << "[var]\n"
-                                                       "DBVAR = from db   \n"
-                                                       "[path]\n"
-                                                       "DBP = /d1 /d2\n";
+  Expand()
+      : env_("expand", {"TVRHOME", "ENVPATH", "HOME_T", "TVRNULL", "A", "B", "C", "V", "X", "A?B",
+                        "P$QPATH", "SELF", "QPATH", "LOOP1", "LOOP2", "DD", "TVRTMPDIR", "NESTP",
+                        "LONGV", "TMP"}),
+        home_(env_.root()) {
+    tvrtest::put_file(home_ / "config" / "environ.cfg",
+                      "[var]\n"
+                      "DBVAR = from db   \n"
+                      "[path]\n"
+                      "DBP = /d1 /d2\n");
     setenv("TVRHOME", home_.c_str(), 1);
     setenv("ENVPATH", (home_ / "config").c_str(), 1);
-    for (const char* v : kVars) unsetenv(v);
-    environ_reset_for_tests();
-    g_warnings.clear();
-    g_traces.clear();
-    old_warning_ = err_warning_slot;
-    old_trace_ = err_trace_slot;
-    err_warning_slot = keep_warning;
-    err_trace_slot = keep_trace;
-  }
-  void TearDown() override {
-    err_warning_slot = old_warning_;
-    err_trace_slot = old_trace_;
-    environ_reset_for_tests();
-    fs::remove_all(home_);
   }
 
   // expchaine on a blank-padded field of len characters; returns the text
@@ -79,9 +49,8 @@ class Expand : public ::testing::Test {
     return n == std::string::npos ? std::string() : field.substr(0, n + 1);
   }
 
+  tvrtest::ConfigEnv env_;
   fs::path home_;
-  err_sink old_warning_ = nullptr;
-  err_sink old_trace_ = nullptr;
 };
 
 struct Case {
@@ -128,7 +97,7 @@ TEST_F(Expand, ReferenceForms) {
     EXPECT_EQ(run_field(expfile, c.in, 64, &st), c.file) << c.in;
     EXPECT_EQ(st, c.status) << c.in;
   }
-  EXPECT_TRUE(g_warnings.empty());
+  EXPECT_TRUE(env_.warnings().empty());
 }
 
 TEST_F(Expand, UndefinedReferencesAreReplacedAndReported) {
@@ -147,20 +116,20 @@ TEST_F(Expand, UndefinedReferencesAreReplacedAndReported) {
   for (const U& c : cases) {
     if (c.tvrnull) setenv("TVRNULL", c.tvrnull, 1);
     else unsetenv("TVRNULL");
-    g_warnings.clear();
+    env_.clear_messages();
     int st = 0;
     EXPECT_EQ(run_field(expchaine, c.in, 64, &st), c.out) << c.in;
     EXPECT_EQ(st, WF_UNDEF) << c.in;
   }
-  ASSERT_FALSE(g_warnings.empty());
-  EXPECT_EQ(g_warnings.back(), "Undefined path : '?NOLIST'");
+  ASSERT_FALSE(env_.warnings().empty());
+  EXPECT_EQ(env_.warnings().back(), "Undefined path : '?NOLIST'");
 
   unsetenv("TVRNULL");
-  g_warnings.clear();
+  env_.clear_messages();
   int st = 0;
   run_field(expchaine, "$X", 64, &st);
-  ASSERT_EQ(g_warnings.size(), 1u);
-  EXPECT_EQ(g_warnings[0], "Undefined variable : '$X'");
+  ASSERT_EQ(env_.warnings().size(), 1u);
+  EXPECT_EQ(env_.warnings()[0], "Undefined variable : '$X'");
 
   // An undefined reference early on stays reported after later ones resolve.
   setenv("A", "$B", 1);
@@ -209,52 +178,43 @@ TEST_F(Expand, FitAtTheFieldEnd) {
 }
 
 TEST_F(Expand, MessagesNameTheSource) {
-  setenv("HOME_T", "C:/u", 1);
-  int st = 0;
-  run_field(expchaine, "$HOME_T/x", 64, &st);
-  ASSERT_FALSE(g_traces.empty());
-  EXPECT_EQ(g_traces[0], "  - HOME_T = 'C:/u' from environment");
-
-  g_traces.clear();
-  run_field(expchaine, "$DBVAR", 64, &st);
-  ASSERT_FALSE(g_traces.empty());
-  std::string expect = "  - DBVAR = 'from db' from '" + (home_ / "config" / "environ.cfg").string() +
-                       "' line 2";
-  EXPECT_EQ(g_traces.back(), expect);
-
-  g_traces.clear();
-  run_field(expchaine, "$(X", 64, &st);
-  ASSERT_EQ(g_traces.size(), 1u);
-  EXPECT_EQ(g_traces[0], " expchaine($(X) : syntax error !");
-
-  // "$$" and "??" with no room left behind an insertion that filled it.
-  setenv("V", "123456789", 1);
-  g_warnings.clear();
-  run_field(expchaine, "$V$$", 10, &st);
-  EXPECT_EQ(st, WF_TOOSMALL);
-  ASSERT_EQ(g_warnings.size(), 1u);
-  EXPECT_EQ(g_warnings[0], " expchaine($V$$...) : buffer too small !");
-
-  setenv("QPATH", "123456789", 1);
-  g_warnings.clear();
-  run_field(expchaine, "?Q?\?", 10, &st);
-  EXPECT_EQ(st, WF_TOOSMALL);
-  ASSERT_EQ(g_warnings.size(), 1u);
-  EXPECT_EQ(g_warnings[0], " expchaine(?Q?\?) : buffer too small !");
-
-  g_traces.clear();
-  setenv("V", "1234567890", 1);
-  run_field(expchaine, "$V", 10, &st);
-  ASSERT_FALSE(g_traces.empty());
-  EXPECT_EQ(g_traces.back(), " expchaine($V) : buffer is too small !");
-
-  // Long sources are printed whole, followed by "...".
-  std::string longsrc(90, 'z');
-  longsrc += "$(X";
-  g_traces.clear();
-  run_field(expchaine, longsrc, 128, &st);
-  ASSERT_EQ(g_traces.size(), 1u);
-  EXPECT_EQ(g_traces[0], " expchaine(" + longsrc + "...) : syntax error !");
+  getvar("DBVAR");  // the environment database is loaded before the cases
+  const std::string inst = (home_ / "config" / "environ.cfg").string();
+  const std::string longsrc = std::string(90, 'z') + "$(X";
+  struct M {
+    const char* var;  // set to value first (nullptr: nothing)
+    const char* value;
+    std::string in;
+    int len;
+    int status;
+    bool warning;                   // the sink checked: warnings, else traces
+    std::vector<std::string> sent;  // everything that sink received
+  };
+  const M cases[] = {
+      {"HOME_T", "C:/u", "$HOME_T/x", 64, WF_OK, false, {"  - HOME_T = 'C:/u' from environment"}},
+      {nullptr, nullptr, "$DBVAR", 64, WF_OK, false,
+       {"  - DBVAR = 'from db' from '" + inst + "' line 2"}},
+      {nullptr, nullptr, "$(X", 64, WF_SYNTAX, false, {" expchaine($(X) : syntax error !"}},
+      // Long sources are printed whole, followed by "...".
+      {nullptr, nullptr, longsrc, 128, WF_SYNTAX, false,
+       {" expchaine(" + longsrc + "...) : syntax error !"}},
+      // "$$" and "??" with no room left behind an insertion that filled it.
+      {"V", "123456789", "$V$$", 10, WF_TOOSMALL, true, {" expchaine($V$$...) : buffer too small !"}},
+      {"QPATH", "123456789", "?Q?\?", 10, WF_TOOSMALL, true,
+       {" expchaine(?Q?\?) : buffer too small !"}},
+      // An insertion that does not fit: traced after "$", a warning after "?".
+      {"V", "1234567890", "$V", 10, WF_TOOSMALL, false,
+       {"  - V = '1234567890' from environment", " expchaine($V) : buffer is too small !"}},
+      {"QPATH", "1234567890", "?Q", 10, WF_TOOSMALL, true, {" expchaine(?Q) : buffer too small !"}},
+  };
+  for (const M& c : cases) {
+    if (c.var) setenv(c.var, c.value, 1);
+    env_.clear_messages();
+    int st = 1;
+    run_field(expchaine, c.in, c.len, &st);
+    EXPECT_EQ(st, c.status) << c.in;
+    EXPECT_EQ(c.warning ? env_.warnings() : env_.traces(), c.sent) << c.in;
+  }
 }
 
 TEST_F(Expand, SelfReferenceStopsWithSyntaxStatus) {
@@ -262,7 +222,7 @@ TEST_F(Expand, SelfReferenceStopsWithSyntaxStatus) {
   setenv("LOOP1", "$LOOP2", 1);
   setenv("LOOP2", "a/$LOOP1", 1);
   for (const char* in : {"$SELF", "$LOOP1/z"}) {
-    g_warnings.clear();
+    env_.clear_messages();
     std::string field(4096, ' ');
     field.replace(0, std::strlen(in), in);
     std::string before = field;
@@ -270,8 +230,8 @@ TEST_F(Expand, SelfReferenceStopsWithSyntaxStatus) {
     expchaine(field.data(), &st, 4096);
     EXPECT_EQ(st, WF_SYNTAX) << in;
     EXPECT_EQ(field, before) << in;
-    ASSERT_EQ(g_warnings.size(), 1u) << in;
-    EXPECT_NE(g_warnings[0].find("nested too deep"), std::string::npos) << g_warnings[0];
+    ASSERT_EQ(env_.warnings().size(), 1u) << in;
+    EXPECT_NE(env_.warnings()[0].find("nested too deep"), std::string::npos) << env_.warnings()[0];
   }
   // A legitimate chain a few levels deep still resolves.
   setenv("A", "$B", 1);
@@ -284,28 +244,28 @@ TEST_F(Expand, SelfReferenceStopsWithSyntaxStatus) {
 
 TEST_F(Expand, DirectAndByReferenceForms) {
   setenv("HOME_T", "/h//u", 1);
-  char buf[32];
-  std::strcpy(buf, "$HOME_T/x");
-  EXPECT_EQ(expfile_c(buf, sizeof buf), WF_OK);
-  EXPECT_STREQ(buf, "/h/u/x");
-
-  std::strcpy(buf, "$HOME_T/x");
-  EXPECT_EQ(expchaine_c(buf, sizeof buf), WF_OK);
-  EXPECT_STREQ(buf, "/h//u/x");
-
-  // expfile_c wants two places to spare; the text is left untouched.
-  char small[8];
-  std::strcpy(small, "abcdefg");
-  EXPECT_EQ(expfile_c(small, sizeof small), WF_TOOLONG);
-  EXPECT_STREQ(small, "abcdefg");
-  std::strcpy(small, "abcdef");
-  EXPECT_EQ(expfile_c(small, sizeof small), WF_OK);
-  EXPECT_STREQ(small, "abcdef");
-
-  // A failed expansion gives the original text back, terminated.
-  std::strcpy(buf, "$(X");
-  EXPECT_EQ(expchaine_c(buf, sizeof buf), WF_SYNTAX);
-  EXPECT_STREQ(buf, "$(X");
+  struct C {
+    int (*fn)(char*, int);
+    int size;
+    const char* in;
+    int status;
+    const char* out;
+  };
+  const C cases[] = {
+      {expfile_c, 32, "$HOME_T/x", WF_OK, "/h/u/x"},
+      {expchaine_c, 32, "$HOME_T/x", WF_OK, "/h//u/x"},
+      // expfile_c wants two places to spare; the text is left untouched.
+      {expfile_c, 8, "abcdefg", WF_TOOLONG, "abcdefg"},
+      {expfile_c, 8, "abcdef", WF_OK, "abcdef"},
+      // A failed expansion gives the original text back, terminated.
+      {expchaine_c, 32, "$(X", WF_SYNTAX, "$(X"},
+  };
+  for (const C& c : cases) {
+    std::vector<char> buf(static_cast<size_t>(c.size), 'z');
+    std::strcpy(buf.data(), c.in);
+    EXPECT_EQ(c.fn(buf.data(), c.size), c.status) << c.in;
+    EXPECT_STREQ(buf.data(), c.out) << c.in;
+  }
 
   // By reference: trailing blanks of the input do not count.
   const char text[] = "$HOME_T/x      ";

@@ -3,55 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 
-#include "foundation/environ.h"
 #include "foundation/tvrerr.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
+#include "tests/recio/scratch.h"
 
 namespace {
 
-// A workzone, an installation root and a temporary directory made for each
-// test, set in the environment before the first lookup.
-class RecordFiles : public ::testing::Test {
+// Record files of a workzone made for each test.
+class RecordFiles : public Workzone {
  protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    char tmpl[] = "/tmp/fichfuns-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    for (const char* d : {"/zone", "/home", "/home/config", "/tmp"})
-      ASSERT_EQ(mkdir((root_ + d).c_str(), 0755), 0);
-    std::ofstream(root_ + "/home/config/environ.cfg") << "";
-    setenv("TVRHOME", (root_ + "/home").c_str(), 1);
-    setenv("ENVPATH", (root_ + "/home/config").c_str(), 1);  // no layer beyond the installation's
-    setenv("TVRZONE", (root_ + "/zone").c_str(), 1);
-    setenv("TVRTMPDIR", (root_ + "/tmp").c_str(), 1);
-    environ_reset_for_tests();
-  }
-  void TearDown() override {
-    for (int u = 3; u <= recio::MAX_UNIT; ++u) recio::close(u);
-    std::string cmd = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    environ_reset_for_tests();
-  }
-
-  std::string path(const char* name) const { return root_ + "/zone/" + name; }
-  void write_bytes(const char* name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string read_bytes(const char* name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void write_bytes(const char* name, const std::string& b) const { put(std::string("zone/") + name, b); }
+  std::string read_bytes(const char* name) const { return bytes(std::string("zone/") + name); }
 
   // opensq through a blank-padded name field.
   static int open_sq(int unit, const std::string& name, int mode) {
@@ -60,32 +28,18 @@ class RecordFiles : public ::testing::Test {
     opensq(&unit, f.data(), static_cast<int>(f.size()), &mode, &st);
     return st;
   }
-
-  // Runs the statement in a child with standard output in a file; returns
-  // what the child printed.
-  std::string out_file() const { return root_ + "/child.out"; }
-  void to_file() const {
-    std::fflush(stdout);
-    if (!std::freopen(out_file().c_str(), "w", stdout)) std::_Exit(3);
-  }
-  std::string child_output() const {
-    std::ifstream in(out_file(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::string root_;
 };
 
 TEST_F(RecordFiles, ReadModeNeedsAnExistingFile) {
   write_bytes("in", " 42\r\n");
-  EXPECT_EQ(open_sq(3, path("in"), 1), 0);
+  EXPECT_EQ(open_sq(3, zone("in"), 1), 0);
   int v = 0;
   EXPECT_EQ((recio::read(3) >> v).end(), recio::IO_OK);
   EXPECT_EQ(v, 42);
 
-  EXPECT_EQ(open_sq(4, path("missing"), 1), 3);
+  EXPECT_EQ(open_sq(4, zone("missing"), 1), 3);
   EXPECT_FALSE(recio::connected(4));
-  EXPECT_FALSE(std::ifstream(path("missing")).good());  // nothing was created
+  EXPECT_FALSE(std::ifstream(zone("missing")).good());  // nothing was created
 }
 
 struct BlankCase {
@@ -105,33 +59,33 @@ INSTANTIATE_TEST_SUITE_P(Table, BlankName,
 
 TEST_F(RecordFiles, WriteModeStartsAnExistingFileAfresh) {
   write_bytes("out", "old line one\r\nold line two\r\n");
-  EXPECT_EQ(open_sq(3, path("out"), 2), 0);
+  EXPECT_EQ(open_sq(3, zone("out"), 2), 0);
   recio::write(3) << 7;
   recio::close(3);
   EXPECT_EQ(read_bytes("out"), "           7\r\n");
 }
 
 TEST_F(RecordFiles, WriteModeCreatesAMissingFile) {
-  EXPECT_EQ(open_sq(3, path("new"), 2), 0);
+  EXPECT_EQ(open_sq(3, zone("new"), 2), 0);
   recio::write(3) << "x";
   recio::close(3);
   EXPECT_EQ(read_bytes("new"), " x\r\n");
 }
 
 TEST_F(RecordFiles, WriteModeInMissingDirectoryFails) {
-  EXPECT_EQ(open_sq(3, path("nodir/out"), 2), 1);
+  EXPECT_EQ(open_sq(3, zone("nodir/out"), 2), 1);
   EXPECT_FALSE(recio::connected(3));
 }
 
 TEST_F(RecordFiles, AppendModeWritesAfterTheLastRecord) {
   write_bytes("log", " one\r\n two\r\n");
-  EXPECT_EQ(open_sq(3, path("log"), 3), 0);
+  EXPECT_EQ(open_sq(3, zone("log"), 3), 0);
   recio::write(3) << "three";
   recio::close(3);
   EXPECT_EQ(read_bytes("log"), " one\r\n two\r\n three\r\n");
 
   // A missing file is created.
-  EXPECT_EQ(open_sq(3, path("log2"), 3), 0);
+  EXPECT_EQ(open_sq(3, zone("log2"), 3), 0);
   recio::write(3) << "first";
   recio::close(3);
   EXPECT_EQ(read_bytes("log2"), " first\r\n");
@@ -139,7 +93,7 @@ TEST_F(RecordFiles, AppendModeWritesAfterTheLastRecord) {
 
 TEST_F(RecordFiles, AppendModeAcceptsLfLines) {
   write_bytes("log", " one\n two\n");
-  EXPECT_EQ(open_sq(3, path("log"), -3), 0);
+  EXPECT_EQ(open_sq(3, zone("log"), -3), 0);
   recio::write(3) << "three";
   recio::close(3);
   EXPECT_EQ(read_bytes("log"), " one\n two\n three\r\n");
@@ -148,11 +102,11 @@ TEST_F(RecordFiles, AppendModeAcceptsLfLines) {
 TEST_F(RecordFiles, SecondEntryBehavesAlike) {
   write_bytes("in", "1\r\n");
   int unit = 6, mode = 1, st = -99;
-  std::string f = path("in");
+  std::string f = zone("in");
   opensf(&unit, f.data(), static_cast<int>(f.size()), &mode, &st);
   EXPECT_EQ(st, 0);
   EXPECT_TRUE(recio::connected(6));
-  std::string m = path("missing");
+  std::string m = zone("missing");
   opensf(&unit, m.data(), static_cast<int>(m.size()), &mode, &st);
   EXPECT_EQ(st, 3);
   EXPECT_FALSE(recio::connected(6));
@@ -161,37 +115,42 @@ TEST_F(RecordFiles, SecondEntryBehavesAlike) {
 TEST_F(RecordFiles, NamesAreResolved) {
   write_bytes("in", "1\r\n");
   EXPECT_EQ(open_sq(3, "$TVRZONE/in", 1), 0);
-  EXPECT_EQ(std::string(recio::unit_name(3)), path("in"));
+  EXPECT_EQ(std::string(recio::unit_name(3)), zone("in"));
+  // A file still to be made is made where the name resolves to.
+  EXPECT_EQ(open_sq(4, "$TVRZONE/made", 2), 0);
+  recio::write(4) << "m";
+  recio::close(4);
+  EXPECT_EQ(read_bytes("made"), " m\r\n");
 }
 
 TEST_F(RecordFiles, NegativeModeMakesFailureFatal) {
-  std::string missing = path("missing");
+  std::string missing = zone("missing");
   EXPECT_EXIT(
       {
-        to_file();
+        stdout_to("child.out");
         open_sq(3, missing, -1);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(child_output(), " Fatal error in opensq : \n Fichier " + missing +
+  EXPECT_EQ(bytes("child.out"), " Fatal error in opensq : \n Fichier " + missing +
                                 " iomode= 1, err= 3\n Program terminated.\nStop - Program terminated.\n");
-  EXPECT_EQ(open_sq(3, path("ok"), -2), 0);
+  EXPECT_EQ(open_sq(3, zone("ok"), -2), 0);
 }
 
 TEST_F(RecordFiles, BadModeIsFatal) {
   write_bytes("in", "1\r\n");
-  std::string name = path("in");
+  std::string name = zone("in");
   EXPECT_EXIT(
       {
-        to_file();
+        stdout_to("child.out");
         open_sq(3, name, 4);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(child_output(), " Fatal error in opensq(" + name +
+  EXPECT_EQ(bytes("child.out"), " Fatal error in opensq(" + name +
                                 ") : \n mode=4\n Program terminated.\nStop - Program terminated.\n");
 }
 
 TEST_F(RecordFiles, LongNamesAreNotCut) {
-  std::string dir = root_ + "/zone/" + std::string(220, 'n');
+  std::string dir = zone(std::string(220, 'n'));
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
   std::string name = dir + "/records.txt";
   ASSERT_GT(name.size(), 200u);
@@ -204,23 +163,23 @@ TEST_F(RecordFiles, LongNamesAreNotCut) {
 }
 
 TEST_F(RecordFiles, FatalMessageShowsFirst64CharactersOfTheName) {
-  std::string dir = root_ + "/zone/" + std::string(70, 'd');
+  std::string dir = zone(std::string(70, 'd'));
   std::string name = dir + "/x";
   EXPECT_EXIT(
       {
-        to_file();
+        stdout_to("child.out");
         open_sq(3, name, 0);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(child_output(), " Fatal error in opensq(" + name.substr(0, 64) +
+  EXPECT_EQ(bytes("child.out"), " Fatal error in opensq(" + name.substr(0, 64) +
                                 ") : \n mode=0\n Program terminated.\nStop - Program terminated.\n");
 }
 
 TEST_F(RecordFiles, FreeUnitsStartAtThree) {
   EXPECT_EQ(lunfre(), 3);
   write_bytes("f", "");
-  ASSERT_EQ(open_sq(3, path("f"), 1), 0);
-  ASSERT_EQ(recio::open(4, path("g")), recio::IO_OK);
+  ASSERT_EQ(open_sq(3, zone("f"), 1), 0);
+  ASSERT_EQ(recio::open(4, zone("g")), recio::IO_OK);
   EXPECT_EQ(lunfre(), 5);
   recio::close(3);
   EXPECT_EQ(lunfre(), 3);
@@ -234,10 +193,10 @@ TEST_F(RecordFiles, ExistenceThroughResolution) {
   struct Case {
     std::string name;
     bool exists;
-  } cases[] = {{path("here"), true},
-               {path("here") + "   ", true},
+  } cases[] = {{zone("here"), true},
+               {zone("here") + "   ", true},
                {"$TVRZONE/here", true},
-               {path("absent"), false},
+               {zone("absent"), false},
                {"", false},
                {"    ", false}};
   for (const Case& c : cases)
@@ -247,7 +206,7 @@ TEST_F(RecordFiles, ExistenceThroughResolution) {
 TEST_F(RecordFiles, UnformattedWriteModeReplacesTheFile) {
   write_bytes("c0", "old contents");
   int unit = 10, mode = 2, st = -99;
-  std::string f = path("c0");
+  std::string f = zone("c0");
   openuf(&unit, f.data(), static_cast<int>(f.size()), &mode, &st);
   EXPECT_EQ(st, 0);  // the file existed when the name was resolved
   ASSERT_TRUE(recio::connected(10));
@@ -260,17 +219,17 @@ TEST_F(RecordFiles, UnformattedWriteModeReplacesTheFile) {
 
 TEST_F(RecordFiles, UnformattedWriteModeOnAMissingFile) {
   int unit = 10, mode = 2, st = -99;
-  std::string f = path("fresh");
+  std::string f = zone("fresh");
   openuf(&unit, f.data(), static_cast<int>(f.size()), &mode, &st);
   EXPECT_EQ(st, WF_NOFILE);  // the resolution's status, though the file is made
   EXPECT_TRUE(recio::connected(10));
 }
 
 TEST_F(RecordFiles, UnformattedConnectionFailureIsARunTimeError) {
-  std::string f = path("nodir/c0");
+  std::string f = zone("nodir/c0");
   EXPECT_EXIT(
       {
-        to_file();
+        stdout_to("child.out");
         int unit = 10;
         int mode = 2;
         int st;
@@ -282,14 +241,14 @@ TEST_F(RecordFiles, UnformattedConnectionFailureIsARunTimeError) {
 TEST_F(RecordFiles, UnformattedReadModeNeedsTheFile) {
   int unit = 11, mode = 1, st = -99;
   {
-    std::string f = path("fresh");
+    std::string f = zone("fresh");
     int w = 2;
     openuf(&unit, f.data(), static_cast<int>(f.size()), &w, &st);
     const float xyz[3] = {1.5f, 2.5f, -3.0f};
     recio::write_unf(11).put(std::span<const float>(xyz, 3));
     recio::close(11);
   }
-  std::string f = path("fresh");
+  std::string f = zone("fresh");
   openuf(&unit, f.data(), static_cast<int>(f.size()), &mode, &st);
   EXPECT_EQ(st, 0);
   float xyz[3] = {};
@@ -297,7 +256,7 @@ TEST_F(RecordFiles, UnformattedReadModeNeedsTheFile) {
   EXPECT_EQ(xyz[1], 2.5f);
   recio::close(11);
 
-  std::string m = path("absent");
+  std::string m = zone("absent");
   openuf(&unit, m.data(), static_cast<int>(m.size()), &mode, &st);
   EXPECT_EQ(st, WF_NOFILE);
   EXPECT_FALSE(recio::connected(11));

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,66 +14,42 @@
 #include "foundation/environ.h"
 #include "foundation/forfile.h"
 #include "foundation/tvrerr.h"
+#include "tests/support/configenv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh directory of this test under the system's temporary directory.
-fs::path fresh_dir(const char* stem) {
-  std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp " << pattern;
-  return fs::path(buf.data());
-}
-
-const char* const kVars[] = {"TVRHOME", "ENVPATH", "TVRZONE", "TVRTMP", "TVRCONF", "TVRTMPDIR",
-                             "TVRLANG", "TXTPATH", "BPATH", "ROOT", "TVRNULL", "EMPTYPATH"};
-
-std::vector<std::string> g_traces;
-void keep_trace(const char* t) { g_traces.push_back(t); }
-void drop_warning(const char*) {}
-
-void touch(const fs::path& p, const std::string& text = "x\n") {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+void touch(const fs::path& p, const std::string& text = "x\n") { tvrtest::put_file(p, text); }
 
 std::string field_text(const std::string& f) {
   size_t n = f.find_last_not_of(' ');
   return n == std::string::npos ? std::string() : f.substr(0, n + 1);
 }
 
+// A name to resolve, the name it gives and the status.
+struct Resolved {
+  const char* in;
+  std::string out;
+  int status;
+};
+
 class Forfile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fresh_dir("tvr-forfile");
-    fs::create_directories(root_);
-    for (const char* v : kVars) unsetenv(v);
-    home_ = root_ / "home";
+  Forfile()
+      : env_("forfile", {"TVRHOME", "ENVPATH", "TVRZONE", "TVRTMP", "TVRCONF", "TVRTMPDIR",
+                         "TVRLANG", "TXTPATH", "BPATH", "ROOT", "TVRNULL", "EMPTYPATH"}),
+        root_(env_.root()),
+        home_(root_ / "home"),
+        a_((root_ / "A").string()),
+        b_((root_ / "B").string()) {
     touch(home_ / "config" / "environ.cfg",
           "[var]\nTVRLANG = fr\n[path]\nENV = " + (home_ / "config").string() + "\n");
     setenv("TVRHOME", home_.c_str(), 1);
     setenv("ROOT", root_.c_str(), 1);
-    a_ = (root_ / "A").string();
-    b_ = (root_ / "B").string();
     fs::create_directories(a_);
     fs::create_directories(b_);
     setenv("TXTPATH", (a_ + " " + b_).c_str(), 1);
-    environ_reset_for_tests();
-    old_warning_ = err_warning_slot;
-    old_trace_ = err_trace_slot;
-    err_warning_slot = drop_warning;
-    err_trace_slot = keep_trace;
-    g_traces.clear();
-  }
-  void TearDown() override {
-    err_warning_slot = old_warning_;
-    err_trace_slot = old_trace_;
-    environ_reset_for_tests();
-    for (const char* v : kVars) unsetenv(v);
-    fs::remove_all(root_);
   }
 
   // search_path on a field of len characters.
@@ -93,10 +68,9 @@ class Forfile : public ::testing::Test {
     return field_text(f);
   }
 
+  tvrtest::ConfigEnv env_;
   fs::path root_, home_;
   std::string a_, b_;
-  err_sink old_warning_ = nullptr;
-  err_sink old_trace_ = nullptr;
 };
 
 TEST_F(Forfile, SearchTakesTheFirstExistingCandidate) {
@@ -106,7 +80,6 @@ TEST_F(Forfile, SearchTakesTheFirstExistingCandidate) {
     std::string expect_dir;
     int status;
   };
-  const std::string ab = a_ + " " + b_;
   const S cases[] = {
       {false, true, "?TXT", b_, WF_OK},
       {true, true, "?TXT", a_, WF_OK},
@@ -123,18 +96,17 @@ TEST_F(Forfile, SearchTakesTheFirstExistingCandidate) {
     EXPECT_EQ(search(c.list, "texte.$TVRLANG", 200, &st), c.expect_dir + "/texte.fr") << c.list;
     EXPECT_EQ(st, c.status) << c.list;
   }
-  (void)ab;
 }
 
 TEST_F(Forfile, SearchTracesEveryCandidate) {
   touch(fs::path(b_) / "texte.fr");
   int st = 1;
   search("?TXT", "texte.fr", 200, &st);
-  ASSERT_GE(g_traces.size(), 3u);
-  size_t n = g_traces.size();
-  EXPECT_EQ(g_traces[n - 3], "SEARCHING for 'texte.fr' in '" + a_ + " " + b_ + "'");
-  EXPECT_EQ(g_traces[n - 2], "  -'" + a_ + "/texte.fr' -> Not found");
-  EXPECT_EQ(g_traces[n - 1], "  -'" + b_ + "/texte.fr' -> Exists");
+  ASSERT_GE(env_.traces().size(), 3u);
+  size_t n = env_.traces().size();
+  EXPECT_EQ(env_.traces()[n - 3], "SEARCHING for 'texte.fr' in '" + a_ + " " + b_ + "'");
+  EXPECT_EQ(env_.traces()[n - 2], "  -'" + a_ + "/texte.fr' -> Not found");
+  EXPECT_EQ(env_.traces()[n - 1], "  -'" + b_ + "/texte.fr' -> Exists");
 }
 
 TEST_F(Forfile, SearchFailures) {
@@ -153,26 +125,13 @@ TEST_F(Forfile, SearchFailures) {
   EXPECT_EQ(st, WF_UNDEF);
   search("?TXT", "$NOVAR/x", 200, &st);
   EXPECT_EQ(st, WF_UNDEF);
-
-  // Direct form.
-  touch(fs::path(b_) / "texte.fr");
-  char out[256];
-  EXPECT_EQ(search_path("?TXT", "texte.fr", out, sizeof out), WF_OK);
-  EXPECT_EQ(std::string(out), b_ + "/texte.fr");
-  char small[8];
-  EXPECT_EQ(search_path("?TXT", "texte.fr", small, sizeof small), WF_TOOSMALL);
 }
 
 TEST_F(Forfile, ResolveDirectForm) {
   touch(fs::path(b_) / "texte.fr");
   touch(fs::path(b_) / "sub" / "t.txt");
   touch(root_ / "plain.dat");
-  struct R {
-    const char* in;
-    std::string out;
-    int status;
-  };
-  const R cases[] = {
+  const Resolved cases[] = {
       {"?TXT/texte.fr", b_ + "/texte.fr", WF_OK},
       {"?TXT/texte.$TVRLANG", b_ + "/texte.fr", WF_OK},
       {"?TXT/sub/t.txt", b_ + "/sub/t.txt", WF_OK},      // several components searched
@@ -183,7 +142,7 @@ TEST_F(Forfile, ResolveDirectForm) {
       {"$ROOT/dir/a?b", "$ROOT/dir/a?b", WF_NOPATH},       // "?" in the file name
       {"$NOVAR/x", "Undefined_NOVAR/x", WF_UNDEF},
   };
-  for (const R& c : cases) {
+  for (const Resolved& c : cases) {
     char buf[512];
     std::strcpy(buf, c.in);
     EXPECT_EQ(resolve_name(buf, sizeof buf), c.status) << c.in;
@@ -203,40 +162,50 @@ TEST_F(Forfile, ResolveByReferenceForm) {
   touch(fs::path(b_) / "texte.fr");
   touch(root_ / "dir" / "aX");
   setenv("BPATH", "X", 1);
-  struct R {
-    const char* in;
-    std::string out;
-    int status;
-  };
-  const R cases[] = {
+  const Resolved cases[] = {
       {"?TXT/texte.fr", b_ + "/texte.fr", WF_OK},
       {"?TXT/none.fr", a_ + "/none.fr", WF_NOFILE},
       {"$ROOT/dir/a?B", root_.string() + "/dir/aX", WF_OK},  // "?" in the last component
       {"$ROOT/dir/b?B", root_.string() + "/dir/bX", WF_NOFILE},
-      {"$NOVAR/x", "Undefined_NOVAR/x", WF_NOFILE},  // missing wins over undefined
+      // A result that does not exist is not found, whatever the expansion
+      // said: an undefined name, an unclosed bracket (the name stays as given).
+      {"$NOVAR/x", "Undefined_NOVAR/x", WF_NOFILE},
+      {"$(ROOT/x", "$(ROOT/x", WF_NOFILE},
   };
-  for (const R& c : cases) {
+  for (const Resolved& c : cases) {
     int st = 1;
     EXPECT_EQ(resolve_f(c.in, 300, &st), c.out) << c.in;
     EXPECT_EQ(st, c.status) << c.in;
   }
+  // A result that does not fit the field is refused as such.
   int st = 0;
   resolve_f("$ROOT/dir/aX", static_cast<int>(root_.string().size()) + 5, &st);
   EXPECT_EQ(st, WF_TOOSMALL);
-  resolve_f("$(ROOT", 300, &st);
-  EXPECT_EQ(st, WF_SYNTAX);
 }
 
 TEST_F(Forfile, FileExistsByReference) {
   touch(root_ / "f.txt");
+  const std::string too_long = "$ROOT/" + std::string(5000, 'n');
+  const struct {
+    std::string text;
+    int status;
+  } cases[] = {
+      {"$ROOT/f.txt   ", WF_OK},
+      {"$ROOT/g.txt", WF_NOFILE},
+      {"$NOVAR/f.txt", WF_UNDEF},
+      {too_long, WF_TOOSMALL},  // too long to expand: no room
+  };
+  for (const auto& c : cases) {
+    int st = 1;
+    file_exists_f(c.text.data(), static_cast<int>(c.text.size()), &st);
+    EXPECT_EQ(st, c.status) << c.text.substr(0, 20);
+  }
+  // A pattern too long to expand has the expansion's status, and no list.
+  dirlist* h = nullptr;
   int st = 1;
-  std::string yes = "$ROOT/f.txt   ", no = "$ROOT/g.txt", undef = "$NOVAR/f.txt";
-  file_exists_f(yes.data(), static_cast<int>(yes.size()), &st);
-  EXPECT_EQ(st, WF_OK);
-  file_exists_f(no.data(), static_cast<int>(no.size()), &st);
-  EXPECT_EQ(st, WF_NOFILE);
-  file_exists_f(undef.data(), static_cast<int>(undef.size()), &st);
-  EXPECT_EQ(st, WF_UNDEF);
+  dir_list_f(&h, too_long.c_str(), &st);
+  EXPECT_EQ(st, WF_TOOSMALL);
+  EXPECT_EQ(h, nullptr);
 }
 
 TEST_F(Forfile, DirectoryListsByReference) {

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "foundation/exitlist.h"
 #include "foundation/tvrerr.h"
 #include "foundation/zone.h"
 #include "platform/platform.h"
@@ -138,6 +141,78 @@ TEST_F(JournalTest, NumberedRecordsAndRefusedCodes) {
   EXPECT_EQ(journal_delete_code(t, &n, -1), 0);
   EXPECT_FALSE(tvrtest::path_exists(file("outil12.inf")));
   EXPECT_FALSE(tvrtest::path_exists(file("outil12.lck")));
+}
+
+TEST_F(JournalTest, NumberedPutLeavesTheAddressedNumberAlone) {
+  const int t = 13;
+  int n = 0, code = 12;
+  journal_put_f(&t, &n, &code, "twelve", 6);  // record 1
+  n = 0;
+  code = 41;
+  journal_put_f(&t, &n, &code, "forty-one", 9);  // record 2
+  char buf[16];
+  n = 0;
+  EXPECT_EQ(journal_get(t, &n, 12, buf, sizeof buf), 6);  // 107 now stands for 12
+  for (int form = 0; form < 2; ++form) {
+    SCOPED_TRACE(form);
+    n = 0;
+    if (form == 0) {
+      code = 41;
+      journal_put_f(&t, &n, &code, "again", 5);
+    } else {
+      journal_put(t, &n, 41, "again");
+    }
+    EXPECT_EQ(n, 3 + form);
+    n = 0;
+    EXPECT_EQ(journal_next_code(t, &n, 107), 1);
+  }
+}
+
+TEST_F(JournalTest, RefusedInMemoryPutLeavesNoJournalBehind) {
+  int st = -1;
+  ASSERT_EQ(memjournal_on(9, &st), 0);
+  int n = 0;
+  EXPECT_EQ(journal_put_ip(9, &n, std::string(240, 'q').c_str()), WF_TOOLONG);
+  EXPECT_EQ(memjournal_off(&st), 0);
+  EXPECT_FALSE(tvrtest::path_exists(file("outil9.inf")));
+  EXPECT_FALSE(tvrtest::path_exists(file("outil9.lck")));
+}
+
+std::string g_probe_journal_lock, g_probe_zone_lock;
+
+// Runs with the binary files' exit stage: the journal and zone.inf must be
+// closed and their locks released by then.
+void probe_locks_at_binfiles() {
+  _exit(10 + (platform::exists(g_probe_journal_lock.c_str()) ? 1 : 0) +
+        (platform::exists(g_probe_zone_lock.c_str()) ? 2 : 0));
+}
+
+TEST_F(JournalTest, ExitClosesKeptJournalAndZoneBeforeTheBinaryFiles) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    g_probe_journal_lock = file("outil5.lck");
+    g_probe_zone_lock = file("zone.lck");
+    exit_register(EXIT_BINFILES, &probe_locks_at_binfiles);
+    int st = 0, n = 0, a = 1, b = 2, v = 3;
+    zone_keep(&st);
+    journal_keep(5, &st);
+    journal_put_co(5, &n, &a, &b);
+    n = 0;
+    zone_put_cn(&n, &v);
+    std::exit(0);
+  }
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  ASSERT_TRUE(WIFEXITED(ws));
+  EXPECT_EQ(WEXITSTATUS(ws), 10);
+  EXPECT_FALSE(tvrtest::path_exists(file("outil5.lck")));
+  EXPECT_FALSE(tvrtest::path_exists(file("zone.lck")));
+  int n = 0, a = 0, b = 0;
+  EXPECT_EQ(journal_get_co(5, &n, &a, &b), 1);
+  EXPECT_EQ(b, 2);
+  n = 0;
+  EXPECT_EQ(zone_get_cn(&n, &a), 1);
 }
 
 TEST_F(JournalTest, DeleteAfterMarksEveryLaterRecord) {

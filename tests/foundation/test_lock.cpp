@@ -181,7 +181,9 @@ TEST_F(LockTest, StaleForeignOrGarbageLockIsRemovedAfterTenSeconds) {
     std::int64_t t = lock_acquire(name_.c_str(), &status);
     EXPECT_EQ(status, LOCK_TAKEN_STALE);
     EXPECT_TRUE(present_at_9s);
-    EXPECT_EQ(FakeClock::ms, 10000);  // 50 polls of 200 ms
+    // 50 polls of 200 ms; the pass that removes the stale lock still
+    // sleeps, and the next one creates the lock.
+    EXPECT_EQ(FakeClock::ms, 10200);
     EXPECT_EQ(read_bytes(name_), std::string("4242\0", 5));
     EXPECT_EQ(t, mtime_of(name_));
     // Nothing of the stale lock is left beside the new one.
@@ -192,6 +194,19 @@ TEST_F(LockTest, StaleForeignOrGarbageLockIsRemovedAfterTenSeconds) {
     lock_release(name_.c_str(), &released);
     EXPECT_EQ(released, 1);
   }
+}
+
+TEST_F(LockTest, StaleRemovalPassStillReportsProgress) {
+  write_bytes(name_, std::string("999\0", 4));
+  set_mtime(name_, 800000);
+  CallbackLog log;
+  lock_set_callback(&log_callback, &log);
+  int status = -1;
+  lock_acquire(name_.c_str(), &status);
+  EXPECT_EQ(status, LOCK_TAKEN_STALE);
+  // Once a second from 1 to 10 s (the removing pass included), then the
+  // negated status.
+  EXPECT_EQ(log.elapsed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1}));
 }
 
 TEST_F(LockTest, ChangingLockRestartsTheStaleClock) {
@@ -234,6 +249,32 @@ TEST_F(LockTest, CallbackIsRateLimitedAndCanStopTheWait) {
   // The first pass only records the time; then once a second; then -3.
   EXPECT_EQ(log.elapsed, (std::vector<int>{1, 2, 3, -3}));
   EXPECT_EQ(read_bytes(name_), std::string("999\0", 4));
+}
+
+TEST_F(LockTest, LongNamesAreLockedWhole) {
+  // A name past 256 characters whose first 256 end inside an existing
+  // directory: only the whole name may be locked.
+  std::string dir = dir_;
+  for (char c = 'a'; c <= 'f'; ++c) {
+    dir += "/" + std::string(50, c);
+    ASSERT_EQ(platform::make_directory(dir.c_str()), 0);
+  }
+  std::string name = dir + "/zone.lck";
+  ASSERT_GT(name.size(), 256u);
+  int status = -1;
+  std::int64_t t = lock_acquire(name.c_str(), &status);
+  EXPECT_EQ(status, LOCK_TAKEN);
+  EXPECT_EQ(read_bytes(name), std::string("4242\0", 5));
+  EXPECT_EQ(lock_still_mine(name.c_str(), t), 1);
+  int released = 0;
+  lock_release(name.c_str(), &released);
+  EXPECT_EQ(released, 1);
+  // Nothing but the directories is left.
+  std::string cut = name.substr(0, 256);
+  std::string parent = cut.substr(0, cut.rfind('/'));
+  std::vector<platform::DirEntry> entries;
+  ASSERT_TRUE(platform::list_directory(parent.c_str(), entries));
+  for (const platform::DirEntry& e : entries) EXPECT_TRUE(e.is_dir) << e.name;
 }
 
 TEST_F(LockTest, ReleaseRemovesOnlyOurOwnLock) {

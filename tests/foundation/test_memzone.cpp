@@ -185,6 +185,20 @@ TEST_F(MemZoneTest, DeletingEverythingRemovesOrRebuildsTheFile) {
   EXPECT_FALSE(tvrtest::path_exists(inf_));
 }
 
+TEST_F(MemZoneTest, RefusedPutLeavesNoFileBehind) {
+  // As on the file: a put that writes nothing keeps no empty zone.inf.
+  int st = -1;
+  ASSERT_EQ(memzone_on(&st), 0);
+  int n = 0;
+  EXPECT_EQ(zone_put_su(&n, std::string(240, 'z').c_str()), WF_TOOLONG);
+  n = 0;
+  int code = 100;  // a record of unknown kind has no value
+  EXPECT_EQ(memzone_put(&n, code, "x", 1), WF_BADTYPE);
+  EXPECT_EQ(memzone_off(&st), 0);
+  EXPECT_FALSE(tvrtest::path_exists(inf_));
+  EXPECT_FALSE(tvrtest::path_exists(lck_));
+}
+
 TEST_F(MemZoneTest, UnknownRecordsAreLeftAsTheyAre) {
   std::string unknown = record(0, kInt, ' ', "??", le32(11));
   std::string foreign = record(23, kInt, ' ', "ZZ", le32(12));

@@ -1,26 +1,23 @@
 // Message databases: the file format, layering with "+", conditions,
 // program settings, hiding, origins and writing a database back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/messages.h"
 #include "foundation/tvrerr.h"
+#include "tests/support/configenv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_warnings;
-void keep_warning(const char* t) { g_warnings.push_back(t); }
+using tvrtest::str_or_null;
 
 // The variables the "/if" lines see in these tests.
 std::map<std::string, std::string> g_vars;
@@ -29,39 +26,26 @@ const char* test_lookup(const char* name) {
   return it == g_vars.end() ? nullptr : it->second.c_str();
 }
 
-std::string str_or_null(const char* s) { return s ? std::string(s) : std::string("<null>"); }
-
 class Messages : public ::testing::Test {
  protected:
+  Messages() : env_("messages", {}), dir_(env_.root().string()) {}
   void SetUp() override {
-    char tmpl[] = "/tmp/tvr-messages-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     g_vars = {{"DEF", "on"}, {"LANG", "fr"}};
     old_lookup_ = msg_set_lookup(test_lookup);
-    old_warning_ = err_warning_slot;
-    err_warning_slot = keep_warning;
-    g_warnings.clear();
   }
   void TearDown() override {
     for (msgdb* db : dbs_) msgdb_free(db);
-    err_warning_slot = old_warning_;
     msg_set_lookup(old_lookup_);
     msg_storable(1);
-    fs::remove_all(dir_);
   }
 
   std::string file(const std::string& name, const std::string& text) {
     std::string p = dir_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << text;
+    tvrtest::put_file(p, text);
     return p;
   }
-  std::string read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string read(const std::string& p) { return tvrtest::get_file(p); }
+  const std::vector<std::string>& warnings() const { return env_.warnings(); }
   // Loads the texts one on top of the other (the first into a new
   // database); the database is released after the test.
   msgdb* load(const std::vector<std::string>& texts) {
@@ -75,10 +59,10 @@ class Messages : public ::testing::Test {
     return str_or_null(msg_value(db, msg_section(db, section), key));
   }
 
+  tvrtest::ConfigEnv env_;
   std::string dir_;
   std::vector<msgdb*> dbs_;
   msg_lookup_fn old_lookup_ = nullptr;
-  err_sink old_warning_ = nullptr;
 };
 
 TEST_F(Messages, ValuesOfLayeredFiles) {
@@ -172,8 +156,8 @@ TEST_F(Messages, ConditionOnUndefinedVariableWarnsAndSkips) {
   ASSERT_NE(db, nullptr);
   EXPECT_EQ(value(db, "s", "K"), "<null>");
   EXPECT_EQ(value(db, "s", "L"), "after");
-  ASSERT_EQ(g_warnings.size(), 1u);
-  EXPECT_EQ(g_warnings[0], "load_messages: file '" + dir_ +
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_EQ(warnings()[0], "load_messages: file '" + dir_ +
                                "/layer0.msg' line 2, unknown variable : /if NODEF == 1\n");
 }
 
@@ -223,7 +207,7 @@ TEST_F(Messages, MissingFileGivesTheDatabaseBack) {
   msgdb* db = load({"[s]\nK = 1\n"});
   EXPECT_EQ(load_messages(db, missing.c_str()), db);
   EXPECT_EQ(value(db, "s", "K"), "1");
-  EXPECT_TRUE(g_warnings.empty());
+  EXPECT_TRUE(warnings().empty());
 }
 
 TEST_F(Messages, ProgramSettings) {
@@ -234,8 +218,8 @@ TEST_F(Messages, ProgramSettings) {
   EXPECT_EQ(set_parameter(db, s, "  NEW=x"), 0);
   EXPECT_EQ(value(db, "s", "NEW"), "x");
   EXPECT_EQ(set_parameter(db, s, "no equals sign"), -1);
-  ASSERT_EQ(g_warnings.size(), 1u);
-  EXPECT_EQ(g_warnings[0],
+  ASSERT_EQ(warnings().size(), 1u);
+  EXPECT_EQ(warnings()[0],
             "set_parameter : The program is trying to modify a non-parameter message: [s] no "
             "equals sign\n");
   EXPECT_EQ(set_parameter(db, 7, "K = 1"), -1);
@@ -262,9 +246,10 @@ TEST_F(Messages, HiddenEntries) {
   EXPECT_EQ(hide_parameter(db, s, "K = whatever"), 0);
   EXPECT_EQ(str_or_null(msg_text(db, s, 0)), "");
   EXPECT_EQ(msg_value(db, s, "K"), nullptr);
-  // A new version is visible again; its "+" finds the hidden one's text.
-  EXPECT_EQ(set_parameter(db, s, "K = again"), 0);
-  EXPECT_EQ(value(db, "s", "K"), "again");
+  // A new version is visible again; its "+" still reaches the hidden
+  // versions' texts.
+  EXPECT_EQ(set_parameter(db, s, "K = again;+"), 0);
+  EXPECT_EQ(value(db, "s", "K"), "again;newold");
   EXPECT_EQ(hide_parameter(db, s, "L"), 0);
   EXPECT_EQ(msg_value(db, s, "L"), nullptr);
   EXPECT_EQ(hide_parameter(db, s, "NONE"), -2);

@@ -3,42 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "foundation/tvrerr.h"
+#include "tests/recio/scratch.h"
 
 namespace {
 
-class TextSlots : public ::testing::Test {
+class TextSlots : public Scratch {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/openc2-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
   void TearDown() override {
     for (int s : open_) cfclose_c(s);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-
-  std::string path(const char* name) const { return dir_ + "/" + name; }
-
-  void write_bytes(const char* name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string read_bytes(const char* name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    Scratch::TearDown();
   }
 
   // Opens through the direct form and remembers the slot for TearDown.
@@ -57,7 +38,6 @@ class TextSlots : public ::testing::Test {
       }
   }
 
-  std::string dir_;
   std::vector<int> open_;
 };
 
@@ -97,7 +77,7 @@ class OpenModes : public TextSlots, public ::testing::WithParamInterface<ModeCas
 
 TEST_P(OpenModes, StatusPerMode) {
   const ModeCase c = GetParam();
-  if (c.exists) write_bytes("f", "x\r\n");
+  if (c.exists) put("f", "x\r\n");
   std::string p = c.in_missing ? path("nodir/f") : path("f");
   int st;
   int slot = open(p, c.mode, &st);
@@ -122,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OpenModes,
                                            ModeCase{-7, true, false, WF_BADMODE}));
 
 TEST_F(TextSlots, FieldFormCutsTrailingBlanksOfName) {
-  write_bytes("f", "line\r\n");
+  put("f", "line\r\n");
   std::string field = path("f") + "      ";
   int slot, st, mode = 1;
   cfopen(&slot, field.data(), static_cast<int>(field.size()), &mode, &st);
@@ -168,21 +148,21 @@ TEST_F(TextSlots, WrittenLinesEndWithCrLf) {
   cfputs(&slot, inner, 6, &st);
   EXPECT_EQ(cfputs_c(slot, "x y "), WF_OK);
   close(slot);
-  EXPECT_EQ(read_bytes("out"), "abc\r\n \r\n a b\r\nx y \r\n");
+  EXPECT_EQ(bytes("out"), "abc\r\n \r\n a b\r\nx y \r\n");
 }
 
 TEST_F(TextSlots, AppendModeAddsAfterExistingLines) {
-  write_bytes("f", "one\r\n");
+  put("f", "one\r\n");
   int st;
   int slot = open(path("f"), 3, &st);
   ASSERT_EQ(st, WF_OK);
   EXPECT_EQ(cfputs_c(slot, "two"), WF_OK);
   close(slot);
-  EXPECT_EQ(read_bytes("f"), "one\r\ntwo\r\n");
+  EXPECT_EQ(bytes("f"), "one\r\ntwo\r\n");
 }
 
 TEST_F(TextSlots, ReadLinesStripCrLfOrLf) {
-  write_bytes("in", "abc\r\nlf only\nab\r\r\n\r\nlast");
+  put("in", "abc\r\nlf only\nab\r\r\n\r\nlast");
   int st;
   int slot = open(path("in"), 1, &st);
   ASSERT_EQ(st, WF_OK);
@@ -208,7 +188,7 @@ TEST_F(TextSlots, ReadLinesStripCrLfOrLf) {
 }
 
 TEST_F(TextSlots, FieldShorterThanLineKeepsItsStart) {
-  write_bytes("in", "abcdefgh\r\n");
+  put("in", "abcdefgh\r\n");
   int st;
   int slot = open(path("in"), 1, &st);
   ASSERT_EQ(st, WF_OK);
@@ -221,7 +201,7 @@ TEST_F(TextSlots, FieldShorterThanLineKeepsItsStart) {
 TEST_F(TextSlots, OverlongLineComesInPieces) {
   std::string line;
   for (int i = 0; i < 1500; ++i) line += static_cast<char>('a' + i % 26);
-  write_bytes("in", line + "\r\nnext\r\n");
+  put("in", line + "\r\nnext\r\n");
   int st;
   int slot = open(path("in"), 1, &st);
   ASSERT_EQ(st, WF_OK);
@@ -245,7 +225,7 @@ TEST_F(TextSlots, RoundTripThroughReadWriteMode) {
   EXPECT_EQ(cfputs_c(slot, "first"), WF_OK);
   EXPECT_EQ(cfputs_c(slot, "second"), WF_OK);
   close(slot);
-  EXPECT_EQ(read_bytes("rt"), "first\r\nsecond\r\n");
+  EXPECT_EQ(bytes("rt"), "first\r\nsecond\r\n");
   slot = open(path("rt"), 0, &st);
   ASSERT_EQ(st, WF_OK);
   char buf[16];

@@ -7,7 +7,9 @@
 #include "foundation/fbget.h"
 #include "foundation/fbopend.h"
 #include "foundation/fbopens.h"
+#include "foundation/fbput.h"
 #include "foundation/fbread.h"
+#include "foundation/fbwrite.h"
 #include "foundation/rw_seq.h"
 #include "tests/foundation/test_fbfile_support.h"
 
@@ -117,6 +119,36 @@ TEST_F(RwSeq, SeekStopsAtAnEmptyHead) {
   st = 0;
   fb_seek_end(&u, &st);
   EXPECT_EQ(st, WF_EOF);
+}
+
+TEST_F(RwSeq, AfterASeekTheRecordIsReadAndNewRecordsAppend) {
+  // Standing on the last record's head: a read takes that record, and a
+  // record begun then goes after it instead of over it.
+  std::string p = texts({"one", "two"});
+  std::string before = read_file(p);
+  int u = open_seq(p, 3);
+  int two = 2;
+  fb_seek(&u, &two, &st);
+  ASSERT_EQ(st, 0);
+  fbread(&u, &st);
+  ASSERT_EQ(st, 0);
+  char f[3], t[4];
+  for (char& c : f) fbgetc(&c, 1);
+  fbgets(t, 4);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(std::string(t, 4), "two ");
+
+  fb_seek(&u, &two, &st);
+  fbnew(&u, &st);
+  std::int32_t v = 9;
+  fbputi(&v);
+  ASSERT_EQ(fbclose(u), 0);
+  std::string after = read_file(p);
+  size_t last = 160 + 27;  // record 2's head
+  EXPECT_EQ(after.substr(160, after.size() - 160 - 14), before.substr(160));
+  EXPECT_EQ(int_at(after, 16), 3);
+  EXPECT_EQ(int_at(after, 8), static_cast<int>(last + 27));
+  EXPECT_BYTES(le16(10) + le16(23) + z("001I ") + le32(9), after.substr(last + 27));
 }
 
 TEST_F(RwSeq, ReadDeliversValuesAndChecksTheDescriptor) {

@@ -1,9 +1,14 @@
 #include "foundation/tvrerr.h"
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "foundation/exitlist.h"
 
 namespace {
 
@@ -64,6 +69,56 @@ TEST(SinksDeathTest, FatalReachesStderrEvenWhenQuietAndExitsWith255) {
         err_fatal_slot("boom");
       },
       ::testing::ExitedWithCode(255), "boom");
+}
+
+// The death test reads what the child writes to its standard error. Leave
+// only the stream under test there (1: standard output, 2: standard error)
+// and send the other one nowhere, then raise a fatal text.
+[[noreturn]] void fatal_on_stream(int verbose, int quiet, int stream) {
+  std::fflush(stdout);
+  const int nowhere = ::open("/dev/null", O_WRONLY);
+  if (stream == 1) {
+    ::dup2(2, 1);
+    ::dup2(nowhere, 2);
+  } else {
+    ::dup2(nowhere, 1);
+  }
+  err_verbose(verbose);
+  err_quiet(quiet);
+  err_fatal("boom");
+}
+
+TEST(SinksDeathTest, FatalRoutingTable) {
+  struct Case {
+    int verbose, quiet;
+    const char* on_stdout;
+    const char* on_stderr;
+  };
+  const Case cases[] = {
+      {0, 0, "", "boom\n"},
+      {0, 1, "", "boom\n"},
+      {1, 0, "boom\n", ""},
+      {1, 1, "boom\n", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(fatal_on_stream(c.verbose, c.quiet, 1), ::testing::ExitedWithCode(255),
+                ::testing::StrEq(c.on_stdout))
+        << "verbose " << c.verbose << " quiet " << c.quiet;
+    EXPECT_EXIT(fatal_on_stream(c.verbose, c.quiet, 2), ::testing::ExitedWithCode(255),
+                ::testing::StrEq(c.on_stderr))
+        << "verbose " << c.verbose << " quiet " << c.quiet;
+  }
+}
+
+// The fatal exit takes the normal exit path: the library's exit handlers
+// still close files and release locks.
+TEST(SinksDeathTest, FatalExitRunsTheExitHandlers) {
+  EXPECT_EXIT(
+      {
+        exit_register(EXIT_LOCKS, [] { std::fputs("handlers ran\n", stderr); });
+        err_fatalf("Trying to free %s", "twice");
+      },
+      ::testing::ExitedWithCode(255), ::testing::StrEq("Trying to free twice\nhandlers ran\n"));
 }
 
 TEST(SinksDeathTest, ReplacedFatalSinkThatReturnsStillEnds) {

@@ -154,6 +154,31 @@ TEST_F(ZoneTest, GetsFindTheNextLiveRecordOfTheirKind) {
   EXPECT_EQ(zone_get_tb(&n, &v), 4);
 }
 
+TEST_F(ZoneTest, DeleteWithAStatusAsRecordNumberDeletesNothing) {
+  int n = 0, v = 5;
+  zone_put_cn(&n, &v);
+  n = 0;
+  zone_put_cn(&n, &v);
+  std::string before = bytes();
+  for (int mem = 0; mem < 2; ++mem) {
+    SCOPED_TRACE(mem);
+    int st = -1;
+    if (mem) {
+      ASSERT_EQ(memzone_on(&st), 0);
+    }
+    n = 0;
+    float f;
+    EXPECT_EQ(zone_get_ec(&n, &f), WF_EOF);  // n now carries a status
+    EXPECT_EQ(zone_del_cn(&n), WF_READ);
+    n = -1;
+    EXPECT_EQ(zone_delete_code(&n, 105), WF_READ);
+    n = 0;
+    EXPECT_EQ(zone_get_cn(&n, &v), 1);
+    if (mem) memzone_off(&st);
+    EXPECT_EQ(bytes(), before);
+  }
+}
+
 TEST_F(ZoneTest, NumberedCodesAndTheirAliasesAddressOneRecord) {
   int n = 0, code = 31;
   const char gap[] = "0.25";

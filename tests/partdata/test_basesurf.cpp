@@ -678,6 +678,28 @@ TEST_F(BaseSurf, HandWrittenDatabaseIsReadAsStored) {
   EXPECT_EQ(z, 3e5f);
 }
 
+// Opening takes the record count as the nearest integer of header field 1
+// and counts the types again from the entity records (nearest integer of
+// field 1), whatever header fields 2 and 3 claim.
+TEST_F(BaseSurf, OpeningRecountsTheEntityTypes) {
+  std::vector<std::vector<float>> part(14, zeros12());
+  part[0] = {13.5f, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const float types[5] = {1, 2, 1.4f, 2.5f, 1.6f};  // type 1, 2, 1, none, 2
+  for (int i = 0; i < 5; ++i) part[9 + i][0] = types[i];
+  write_file(env.zone_file("basepart.bas"), direct_file("012R ", 48, part));
+
+  bsmode(&kUpdate);
+  float rec[12];
+  int last = 14, st = -99;
+  bsread(&last, rec, &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(rec[0], 1.6f);
+  EXPECT_EQ(create(2), 15);
+  EXPECT_EQ(header(1), 15);
+  EXPECT_EQ(header(2), 2);
+  EXPECT_EQ(header(3), 3);
+}
+
 TEST_F(BaseSurf, CountsAreBoundedByWhatTheFilesHold) {
   // Header field 1 and field 8 claim far more records than the files hold.
   std::vector<std::vector<float>> part(10, zeros12());

@@ -97,6 +97,12 @@ TEST_F(Texts, MissingFileIsNamedOnceAsNotFound) {
   // Created later in the run: a file is read at most once.
   file("m.txt", "now here\r\n");
   EXPECT_EQ(text(name, 1), "No text in file \"?TXT/m.txt\" at line 1");
+
+  // A name of a few characters: the text is shorter than the 70-character line.
+  const std::string tiny = "/q/z";
+  EXPECT_EQ(get(tiny, 2, 70, &used),
+            "No text in file \"/q/z\" at line 2         (file not found)" + std::string(13, ' '));
+  EXPECT_EQ(used, 57);
 }
 
 TEST_F(Texts, LongFileNameIsCutAtSeventy) {
@@ -159,8 +165,9 @@ TEST_F(Texts, TenFilesLoadAndTheEleventhStops) {
         std::_Exit(8);
       },
       ::testing::ExitedWithCode(0), "");
+  // Only an opening quote before the name.
   EXPECT_EQ(read_file(out), " Fatal error in chtext (chtexg) : \n Cannot load \"" + names[10] +
-                                "\" - maximum of 10 files only.\n Program terminated.\n"
+                                " - maximum of 10 files only.\n Program terminated.\n"
                                 "Stop - Program terminated.\n");
 }
 

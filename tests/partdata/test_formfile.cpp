@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,122 @@ TEST_F(Formfile, ConversionsAreCountedAndApplied) {
   EXPECT_EQ(p, 1);
   EXPECT_EQ(q, -1);
   EXPECT_EQ(r, -1);
+}
+
+// Each destination takes what its type holds: nothing is written past a
+// text field, a real lands in a double as a double, and a value its
+// destination cannot take stops the conversions there.
+TEST_F(Formfile, DestinationsAreTyped) {
+  const std::string path = file("typed.dat", "abcdefgh 9.5 12 7\n");
+
+  // A field longer than its text destination: not stored, nothing after it.
+  ASSERT_EQ(Opendf(1, path.c_str(), "%s %f %d %d"), 0);
+  struct {
+    char text[4];
+    char guard[4];
+  } small = {{'-', '-', '-', '-'}, {'#', '#', '#', '#'}};
+  float f = -1;
+  int i = -1, j = -1;
+  EXPECT_EQ(Readdf(1, 1, small.text, &f, &i, &j), 0);
+  EXPECT_EQ(std::string(small.text, 4), "----");
+  EXPECT_EQ(std::string(small.guard, 4), "####");
+  EXPECT_EQ(f, -1.0f);
+
+  // A real conversion into a double, whatever its length modifier.
+  char big[9];
+  double d = -1;
+  EXPECT_EQ(Readdf(1, 1, big, &d, &i, &j), 0);
+  EXPECT_STREQ(big, "abcdefgh");
+  EXPECT_EQ(d, 9.5);
+  EXPECT_EQ(i, 12);
+  EXPECT_EQ(j, 7);
+
+  // An integer conversion does not store into a real, nor a real into an
+  // integer: conversion stops there.
+  float g = -1, h = -1;
+  i = -1;
+  EXPECT_EQ(Readdf(1, 1, big, &f, &g, &h), 0);
+  EXPECT_EQ(f, 9.5f);
+  EXPECT_EQ(g, -1.0f);
+  EXPECT_EQ(h, -1.0f);
+  EXPECT_EQ(Readdf(1, 1, big, &i, &j, &j), 0);
+  EXPECT_EQ(i, -1);
+  // Fewer destinations than conversions: the rest is not converted.
+  std::memset(big, 0, sizeof big);
+  EXPECT_EQ(Readdf(1, 1, big), 0);
+  EXPECT_STREQ(big, "abcdefgh");
+  EXPECT_EQ(Closedf(1), 0);
+}
+
+TEST_F(Formfile, ConversionKinds) {
+  struct Case {
+    const char* format;
+    const char* field;
+    bool stored;
+    std::string want;  // the value as text
+  };
+  const Case cases[] = {
+      {"%d", "-42", true, "-42"},
+      {"%3d", "12345", true, "123"},
+      {"%x", "ff", true, "255"},
+      {"%i", "0x10", true, "16"},
+      {"%o", "17", true, "15"},
+      {"%d", "99999999999", false, ""},   // too large for an int
+      {"%d", "abc", false, ""},
+      {"%hd", "40000", true, "40000"},    // the destination is an int
+      {"%s", "word", true, "word"},
+      {"%3s", "word", true, "wor"},
+      {"%[a-c]", "cabxa", true, "cab"},
+      {"%[^x]", "cabxa", true, "cab"},
+      {"%[]a]", "]a]b", true, "]a]"},
+      {"%[x]", "abc", false, ""},
+      {"%2c", "word", true, "wo"},
+      {"%c", "w", true, "w"},
+      {"%5c", "word", false, ""},
+      {"%n", "1", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " on " + c.field);
+    const std::string path = file("kind.dat", std::string(c.field) + "\n");
+    ASSERT_EQ(Opendf(7, path.c_str(), c.format), 0);
+    const char type = c.format[std::strlen(c.format) - 1];
+    const bool is_text = type == 's' || type == ']' || type == 'c';
+    std::string got;
+    bool stored = false;
+    if (is_text) {
+      char text[8];
+      std::memset(text, 0, sizeof text);
+      EXPECT_EQ(Readdf(7, 1, text), 0);
+      got = text;
+      stored = !got.empty();
+    } else {
+      int v = 31415;
+      EXPECT_EQ(Readdf(7, 1, &v), 0);
+      stored = v != 31415;
+      got = stored ? std::to_string(v) : "";
+    }
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(Closedf(7), 0);
+  }
+}
+
+TEST_F(Formfile, RealsInTheCLocaleWithTheirRange) {
+  const std::string path = file("reals.dat", "1.25e2 -0.5 1e-60 1e39 +.75\n");
+  ASSERT_EQ(Opendf(8, path.c_str(), "%f %lf %f %f %f"), 0);
+  float a = 0, c = 7, d = 7, e = 7;
+  double b = 0;
+  EXPECT_EQ(Readdf(8, 1, &a, &b, &c, &d, &e), 0);
+  EXPECT_EQ(a, 125.0f);
+  EXPECT_EQ(b, -0.5);
+  EXPECT_EQ(c, 0.0f);  // too small for a float: 0, as "%f" gives
+  EXPECT_EQ(d, 7.0f);  // too large for a float: not stored, and the rest neither
+  EXPECT_EQ(e, 7.0f);
+  double big = 0;
+  EXPECT_EQ(Readdf(8, 1, &a, &b, &c, &big, &e), 0);
+  EXPECT_EQ(big, 1e39);
+  EXPECT_EQ(e, 0.75f);
+  EXPECT_EQ(Closedf(8), 0);
 }
 
 TEST_F(Formfile, Failures) {

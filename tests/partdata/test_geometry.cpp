@@ -579,6 +579,10 @@ TEST(ScanFloats, BehavesLikeRepeatedPercentF) {
       {"1,5", 1, 1},        {"abc", 0, 0},           {"", 0, 0},
       {"+-3", 0, 0},        {"-", 0, 0},             {"7.", 1, 7},
       {"1 2 3 4 5 6", 4, 1}, {"3\r", 1, 3},
+      // Too small for a float reads as 0, as "%f" gives; too large is no
+      // number.
+      {"1e-60 2", 2, 0},    {"-0.00001e-40", 1, 0},  {"1e39 2", 0, 0},
+      {"1e-50000 5", 2, 0}, {"0.0e999999", 1, 0},
   };
   for (const Case& c : cases) {
     float v[4] = {0, 0, 0, 0};

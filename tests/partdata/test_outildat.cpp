@@ -240,6 +240,7 @@ TEST_F(ParFile, ShortAndBrokenFiles) {
       {"50 lines", par_file({{1, "1.0"}}, 50), 1.0f, 50},
       {"last line without line end", unended, 0.0f, 139},
       {"letters in a number field", letters, 0.0f, 19},
+      {"value written as asterisks", par_file({{1, "1.0"}, {5, "**************   :   5"}}), 0.0f, 4},
       {"line longer than 1023 characters", par_file({{1, "1.0"}, {30, "2.0" + std::string(1100, ' ') + "x"}}),
        0.0f, 29},
   };
@@ -278,6 +279,25 @@ TEST_F(ParFile, MissingNamedFileOnlyClearsItemOne) {
   EXPECT_NE(ecrparf(bad.c_str(), static_cast<int>(bad.size()), s.v, s.labels(), TB_LABLEN), 0);
   EXPECT_EQ(s.v[0], 0.0f);
   EXPECT_EQ(s.v[1], 6.0f);
+}
+
+TEST_F(ParFile, NamedFilesAreResolvedLikeEveryFileName) {
+  ParSet s;
+  s.v[0] = 1.0f;
+  s.v[8] = 0.5f;
+  s.text(62, "ABC");
+  const std::string name = "$TMP/outil.tmp";
+  ASSERT_EQ(ecrparf(name.c_str(), static_cast<int>(name.size()), s.v, s.labels(), TB_LABLEN), 0);
+  EXPECT_EQ(s.v[0], 1.0f);
+  std::vector<std::string> lines = split_crlf(read_file(env.tmp_file("outil.tmp")));
+  ASSERT_EQ(lines.size(), 140u);
+  EXPECT_EQ(lines[8], "       0.50000   :   9");
+
+  ParSet r;
+  ASSERT_EQ(liparf(name.c_str(), static_cast<int>(name.size()), r.v, r.labels(), TB_LABLEN), 0);
+  EXPECT_EQ(r.v[0], 1.0f);
+  EXPECT_EQ(r.v[8], 0.5f);
+  EXPECT_EQ(r.label(62), "ABC");
 }
 
 // Length factor 2 and gap 0.5 in the workzone.

@@ -1,10 +1,14 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/support/tempdir.h"
 
 namespace fs = std::filesystem;
 
@@ -14,13 +18,20 @@ TEST(Platform, SeamCanBeReplacedAndRestored) {
   platform::seam().process_id = [] { return 7UL; };
   EXPECT_EQ(platform::now_seconds(), 42);
   EXPECT_EQ(platform::process_id(), 7UL);
+  static unsigned slept = 0;
+  platform::seam().sleep_ms = [](unsigned ms) { slept += ms; };
+  platform::sleep_ms(200);
+  platform::sleep_ms(200);
+  EXPECT_EQ(slept, 400u);
   platform::seam() = saved;
   EXPECT_NE(platform::now_seconds(), 42);
+  EXPECT_EQ(platform::process_id(), static_cast<unsigned long>(::getpid()));
 }
 
 TEST(Platform, StatusListingAndCreation) {
-  fs::path root = fs::temp_directory_path() / ("tvr_platform_" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  tvrtest::TempDir tmp("tvr_platform");
+  ASSERT_FALSE(tmp.path().empty());
+  fs::path root = fs::path(tmp.path()) / "root";
   ASSERT_EQ(platform::make_directory(root.c_str()), 0);
   EXPECT_NE(platform::make_directory(root.c_str()), 0);  // already there
   std::ofstream(root / "a.txt") << "abc";
@@ -40,7 +51,17 @@ TEST(Platform, StatusListingAndCreation) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"../", "./", "a.txt", "sub/"}));
   EXPECT_FALSE(platform::list_directory((root / "nope").c_str(), entries));
-  fs::remove_all(root);
+}
+
+// Lock files are judged stale by their modification time in whole seconds.
+TEST(Platform, ModificationTimeIsTheFileTime) {
+  tvrtest::TempDir tmp("tvr_platform");
+  ASSERT_FALSE(tmp.path().empty());
+  const std::string f = tmp.file("lock");
+  std::ofstream(f) << "1";
+  const timeval times[2] = {{1000000000, 0}, {1234567890, 999999}};
+  ASSERT_EQ(::utimes(f.c_str(), times), 0);
+  EXPECT_EQ(platform::file_status(f.c_str()).mtime, 1234567890);
 }
 
 TEST(Platform, AvailableMemoryIsAPlausibleFigure) {

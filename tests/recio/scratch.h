@@ -1,31 +1,39 @@
-// A fresh directory per test for the record I/O tests, with whole-file
-// helpers. Every unit is closed when the test ends.
+// Fixtures of the record file tests: a fresh directory per test (tests run
+// in parallel), whole-file helpers and the capture of a death-test child's
+// output. Every record unit is closed when the test ends.
+//
+// Workzone adds a configuration made inside that directory: a workzone
+// <dir>/zone (TVRZONE), an installation root <dir>/home with an empty
+// environ.cfg (TVRHOME, ENVPATH) and a temporary directory <dir>/tmp
+// (TVRTMPDIR), set before the first lookup; the variables are restored and
+// the configuration forgotten afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "foundation/environ.h"
 #include "recio/unit.h"
+#include "tests/support/tempdir.h"
 
 class Scratch : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "fast");
-    char tmpl[] = "/tmp/recio-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
   }
   void TearDown() override {
     for (int u = 0; u <= recio::MAX_UNIT; ++u) recio::close(u);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -40,7 +48,7 @@ class Scratch : public ::testing::Test {
   bool present(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
 
   // In the child of a death test: standard output (or error) into a file
-  // of the test directory, read by the parent afterwards.
+  // of the test directory, read by the parent afterwards with bytes().
   void stdout_to(const std::string& name) const {
     std::fflush(stdout);
     if (!std::freopen(path(name).c_str(), "w", stdout)) std::_Exit(3);
@@ -49,5 +57,39 @@ class Scratch : public ::testing::Test {
     if (!std::freopen(path(name).c_str(), "w", stderr)) std::_Exit(3);
   }
 
+  tvrtest::TempDir tmp_{"recio"};
   std::string dir_;
+};
+
+class Workzone : public Scratch {
+ protected:
+  void SetUp() override {
+    Scratch::SetUp();
+    for (const char* d : {"zone", "home", "home/config", "tmp"}) ASSERT_EQ(mkdir(path(d).c_str(), 0755), 0);
+    put("home/config/environ.cfg", "");
+    for (int k = 0; k < kVars; ++k)
+      if (const char* old = std::getenv(kNames[k])) saved_[k] = old;
+    setenv("TVRHOME", path("home").c_str(), 1);
+    setenv("ENVPATH", path("home/config").c_str(), 1);  // no layer beyond the installation's
+    setenv("TVRZONE", path("zone").c_str(), 1);
+    setenv("TVRTMPDIR", path("tmp").c_str(), 1);
+    environ_reset_for_tests();
+  }
+  void TearDown() override {
+    Scratch::TearDown();
+    for (int k = 0; k < kVars; ++k) {
+      if (saved_[k]) setenv(kNames[k], saved_[k]->c_str(), 1);
+      else unsetenv(kNames[k]);
+    }
+    environ_reset_for_tests();
+  }
+
+  // A file of the workzone directory.
+  std::string zone(const std::string& name) const { return path("zone/" + name); }
+
+ private:
+  static constexpr int kVars = 4;
+  static constexpr const char* kNames[kVars] = {"TVRHOME", "ENVPATH", "TVRZONE", "TVRTMPDIR"};
+
+  std::optional<std::string> saved_[kVars];
 };

@@ -147,6 +147,9 @@ TEST_F(Formatted, ItemsThatDoNotSuitTheirDescriptor) {
   EXPECT_EQ((recio::write(in, recio::Format("(F5.1)")) << 1).end(), recio::IO_FORMAT);
   EXPECT_EQ((recio::write(in, recio::Format("(I5)")) << "ab").end(), recio::IO_FORMAT);
   EXPECT_EQ((recio::write(in, recio::Format("('only text')")) << 1).end(), recio::IO_FORMAT);
+  char t[4];
+  EXPECT_EQ((recio::read(recio::Internal("abcd", 4), recio::Format("(I4)")) >> recio::field(t, 4)).end(),
+            recio::IO_FORMAT);
 }
 
 TEST_F(Formatted, ListOutlastingAFormatThatRestartsWithoutData) {

@@ -2,14 +2,11 @@
 // value lists from internal fields and files.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "recio/recio.h"
+#include "tests/recio/scratch.h"
 
 namespace {
 
@@ -159,25 +156,7 @@ TEST(ListRead, FirstNumberOfAFieldWithATrailingWord) {
   EXPECT_FLOAT_EQ(gap, 0.25f);
 }
 
-class ListFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/recio-list-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    recio::close(11);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)std::system(cmd.c_str());
-  }
-  std::string put(const std::string& name, const std::string& bytes) {
-    std::string p = dir_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  std::string dir_;
-};
+class ListFile : public Scratch {};
 
 TEST_F(ListFile, ListContinuesOnFollowingRecordsAndNextReadStartsANewRecord) {
   std::string p = put("a.txt", " 1.0 2.0\r\n 3.0 4.0 5.0\r\n 6.0\n7.0");
@@ -206,14 +185,12 @@ TEST_F(ListFile, EmptyReadSkipsOneRecord) {
 }
 
 TEST_F(ListFile, WrittenRecordsEndWithCrLf) {
-  std::string p = dir_ + "/c.txt";
+  std::string p = path("c.txt");
   ASSERT_EQ(recio::open(11, p, recio::FileStatus::New), 0);
   recio::write(11) << 1 << 2.0f;
   recio::write(11) << "text";
   ASSERT_EQ(recio::close(11), 0);
-  std::ifstream f(p, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, "           1        2.00000\r\n text\r\n");
+  EXPECT_EQ(bytes("c.txt"), "           1        2.00000\r\n text\r\n");
 }
 
 }  // namespace
