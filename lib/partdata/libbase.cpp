@@ -255,13 +255,6 @@ void lifacet(float* points, int* count, int* index, float* normal) {
   *index = clamp_int(next);
 }
 
-void lb_rotate(const float* m, const float* in, float* out) {
-  const float x = in[0], y = in[1], z = in[2];
-  out[0] = m[0] * x + m[1] * y + m[2] * z;
-  out[1] = m[3] * x + m[4] * y + m[5] * z;
-  out[2] = m[6] * x + m[7] * y + m[8] * z;
-}
-
 void ptquery(const float* x, const float* y, const float* z, float* xo, float* yo, float* zo,
              const float* matrix) {
   const int frame = kFrameCad;

@@ -91,7 +91,12 @@ void ptpiece(const float* x, const float* y, const float* z, const float* radius
 
 // out = matrix (3x3, row after row) times in: the rotation step of ptquery
 // and vecquery, the same arithmetic for every user. out may be in.
-void lb_rotate(const float* matrix, const float* in, float* out);
+inline void lb_rotate(const float* m, const float* in, float* out) {
+  const float x = in[0], y = in[1], z = in[2];
+  out[0] = m[0] * x + m[1] * y + m[2] * z;
+  out[1] = m[3] * x + m[4] * y + m[5] * z;
+  out[2] = m[6] * x + m[7] * y + m[8] * z;
+}
 
 // True when a model is loaded.
 bool lb_loaded();

@@ -149,42 +149,51 @@ void box_corners(float xl, float xh, float yl, float yh, float z1, float z2, flo
 bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, float* n) {
   bool reached = false;
   const bool torus = q.r > 0.0f;
+  // Locals, so that the stores into the edge table need not reload them.
+  const float wxl = c.wxl, wxh = c.wxh, wyl = c.wyl, wyh = c.wyh;
+  const float rho = c.rho, spacing = c.spacing, qx = q.x;
+  int ne = *q.nedges;
+  float* const edges = q.edges;
   for (int i = 0; i + 1 < count; ++i) {
     const float* p = pts + 3 * i;
     const float* s = p + 3;
-    if (p[0] < c.wxl && s[0] < c.wxl) continue;
-    if (p[0] > c.wxh && s[0] > c.wxh) continue;
-    if (p[0] > LB_UNDEFINED || s[0] > LB_UNDEFINED) continue;
+    const float px = p[0], sx0 = s[0];
+    if (px < wxl && sx0 < wxl) continue;
+    if (px > wxh && sx0 > wxh) continue;
+    if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
     reached = true;
-    const float dx = s[0] - p[0], dy = s[1] - p[1], dz = s[2] - p[2];
+    const float py = p[1], pz = p[2];
+    const float dx = sx0 - px, dy = s[1] - py, dz = s[2] - pz;
     const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const int ns = edge_intervals(len, c.spacing);
+    const int ns = edge_intervals(len, spacing);
     const float fns = static_cast<float>(ns);
     for (int k = 0; k <= ns; ++k) {
       const float t = static_cast<float>(k) / fns;
-      const float sx = p[0] + t * dx;
-      const float sy = p[1] + t * dy;
-      if (!(sx >= c.wxl && sx <= c.wxh && sy >= c.wyl && sy <= c.wyh)) continue;
-      const float sz = p[2] + t * dz;
-      if (*q.nedges >= OB_MAX_EDGES) {
+      const float sx = px + t * dx;
+      const float sy = py + t * dy;
+      if (!(sx >= wxl && sx <= wxh && sy >= wyl && sy <= wyh)) continue;
+      const float sz = pz + t * dz;
+      if (ne >= OB_MAX_EDGES) {
+        *q.nedges = ne;
         recio::write(recio::CONSOLE) << "ncermax ";
         *q.status = 1;
         return false;
       }
-      float* ent = q.edges + OB_ENTRY * *q.nedges;
-      const float ddx = sx - q.x;
+      float* ent = edges + OB_ENTRY * ne;
+      const float ddx = sx - qx;
       ent[0] = sy;
       ent[1] = sz;
       if (torus) {
-        ent[2] = c.rho;
+        ent[2] = rho;
         ent[3] = ddx * ddx;
       } else {
-        ent[2] = std::sqrt(c.rho * c.rho - ddx * ddx);
+        ent[2] = std::sqrt(rho * rho - ddx * ddx);
         ent[3] = 0.0f;
       }
-      ++*q.nedges;
+      ++ne;
     }
   }
+  *q.nedges = ne;
   if (!reached) return true;
 
   // Offset: where the corner's centre stands when the tool touches the plane.
@@ -204,14 +213,23 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
       sy = sy + q.r * (ny / h);
     }
   }
+  // A polygon all of whose points lie clearly on one side of the plane
+  // (farther than the 0.001 by which secpoly moves a point) has no crossing:
+  // its section adds nothing.
+  const float below = q.x - 0.01f, above = q.x + 0.01f;
+  bool all_below = true, all_above = true;
   for (int i = 0; i < count; ++i) {
     float* p = pts + 3 * i;
-    if (p[0] > LB_UNDEFINED) continue;
-    p[0] = p[0] + sx;
-    p[1] = p[1] + sy;
-    p[2] = p[2] + sz;
+    if (!(p[0] > LB_UNDEFINED)) {
+      p[0] = p[0] + sx;
+      p[1] = p[1] + sy;
+      p[2] = p[2] + sz;
+    }
+    if (!(p[0] < below)) all_below = false;
+    if (!(p[0] > above)) all_above = false;
   }
   if (*q.nfacets > OB_PAUSE_PAIRS) recio::pause();
+  if (all_below || all_above) return true;
   if (secpoly(pts, &count, &q.x, q.facets, q.nfacets, OB_MAX_PAIRS) != 0) {
     *q.status = 1;
     return false;
@@ -280,6 +298,8 @@ struct CRef {
   float n[3];           // its normal (calculation frame)
   int id;               // index into facets
   int entry;            // index into entries
+  int pt;               // first point in pts
+  int count;            // points
   std::uint16_t c[4];   // its cells: x first, x last, y first, y last
 };
 
@@ -305,7 +325,9 @@ struct Grid {
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
   std::vector<EntryCtx> ctx;
-  std::vector<int> cand;
+  // Facets a query takes: facet id (high half) and the index of its ref, or
+  // -1 for a facet of the always list (low half).
+  std::vector<std::uint64_t> cand;
   std::vector<int> row_lo, row_hi;  // cells of each row a turned query visits
   std::uint32_t stamp = 0;
 };
@@ -323,10 +345,9 @@ bool grid_current() {
   return st == grid.frame_status && std::memcmp(m, grid.frame_m, sizeof m) == 0;
 }
 
-// Cells a side of a facet's box covers, about one facet per cell side. A
-// larger cell than the facets' own size lets a query sweep fewer cells and
-// list each facet in fewer of them.
-constexpr double kCellFacets = 2.0;
+// Cell side in units of the mean facet spacing: a cell larger than the
+// facets lets a query sweep fewer cells and lists each facet in fewer.
+constexpr double kCellFacets = 3.0;
 constexpr int kMaxCellsPerSide = 2048;
 
 void build_grid() {
@@ -461,6 +482,8 @@ void build_grid() {
     std::memcpy(r.n, f.n, sizeof r.n);
     r.id = static_cast<int>(i);
     r.entry = f.entry;
+    r.pt = f.pt;
+    r.count = f.count;
     for (int j = 0; j < 4; ++j) r.c[j] = static_cast<std::uint16_t>(c[j]);
     for (int cy = c[2]; cy <= c[3]; ++cy) {
       for (int cx = c[0]; cx <= c[1]; ++cx) {
@@ -544,6 +567,11 @@ bool may_matter(const Query& q, const EntryCtx& c, const float* box, const float
   return !(b[3] + sy < q.ylow || b[2] + sy > q.yhigh);
 }
 
+std::uint64_t candidate(int id, int ref) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32) |
+         static_cast<std::uint32_t>(ref);
+}
+
 void indexed(const Query& q) {
   Grid& g = grid;
   if (!grid_current()) build_grid();
@@ -583,7 +611,7 @@ void indexed(const Query& q) {
         !may_matter(q, g.ctx[static_cast<std::size_t>(f.entry)], f.box, f.n, rot, tol)) {
       continue;
     }
-    g.cand.push_back(id);
+    g.cand.push_back(candidate(id, -1));
   }
 
   if (g.nx > 0) {
@@ -680,34 +708,51 @@ void indexed(const Query& q) {
             if (!may_matter(q, g.ctx[static_cast<std::size_t>(r.entry)], r.box, r.n, rot, tol)) {
               continue;
             }
-            g.cand.push_back(r.id);
+            g.cand.push_back(candidate(r.id, static_cast<int>(&r - row)));
           }
         }
       }
     }
   }
 
+  // In the order of the plain scan, so that both tables come out the same.
   std::sort(g.cand.begin(), g.cand.end());
   float n[3];
-  for (int id : g.cand) {
-    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-    const EntryCtx& c = g.ctx[static_cast<std::size_t>(f.entry)];
-    int count = 0;
-    if (f.pt < 0) {
-      int index = f.index;
-      read_query_facet(&index, &count, n, q.m);
+  for (const std::uint64_t key : g.cand) {
+    const int id = static_cast<int>(key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
+    int count = 0, pt = -1, entry;
+    const float* fn;
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      entry = r.entry;
+      pt = r.pt;
+      count = r.count;
+      fn = r.n;
     } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      entry = f.entry;
+      pt = f.pt;
       count = f.count;
-      const float* src = &g.pts[static_cast<std::size_t>(f.pt) * 3];
-      if (rot) {
-        for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
-        lb_rotate(q.m, f.n, n);
-      } else {
-        std::memcpy(facet_buf, src, static_cast<std::size_t>(count) * 3 * sizeof(float));
-        std::memcpy(n, f.n, sizeof n);
+      fn = f.n;
+      if (pt < 0) {
+        int index = f.index;
+        read_query_facet(&index, &count, n, q.m);
       }
     }
-    if (!process_facet(q, c, facet_buf, count, n)) return;
+    if (pt >= 0) {
+      const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
+      if (rot) {
+        for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+        lb_rotate(q.m, fn, n);
+      } else {
+        for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
+        n[0] = fn[0];
+        n[1] = fn[1];
+        n[2] = fn[2];
+      }
+    }
+    if (!process_facet(q, g.ctx[static_cast<std::size_t>(entry)], facet_buf, count, n)) return;
   }
 }
 

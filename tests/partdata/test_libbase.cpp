@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +132,69 @@ TEST_F(Model, LoadsEntriesAndFacetsOfAHandWrittenModel) {
   EXPECT_EQ(index, 33);
   EXPECT_EQ(n[2], -1.0f);
   EXPECT_EQ(pts[3 * 4 + 1], 0.0f);
+}
+
+// A direct file in the other byte order, by hand: magic reversed, the five
+// header integers and every real byte-reversed.
+std::string swapped_direct_file(const std::string& desc, int reclen,
+                                const std::vector<std::vector<float>>& records) {
+  auto be32 = [](std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    return s;
+  };
+  const int start = 160 + static_cast<int>(desc.size()) + 1;
+  const int count = static_cast<int>(records.size());
+  const int end = start + 128 + count * reclen;
+  std::string s = "RVLT" + be32(0xFFFFFFFFu) + be32(static_cast<std::uint32_t>(end)) +
+                  be32(static_cast<std::uint32_t>(start)) + be32(static_cast<std::uint32_t>(count)) +
+                  be32(0);
+  s += std::string(128, '\0');
+  s += std::string("\x01\x01\x00\x01\x00\x00\x00\x00", 8);
+  s += desc + std::string(1, '\0') + std::string(128, '\0');
+  for (const auto& r : records) {
+    for (float v : r) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      s += be32(bits);
+    }
+  }
+  return s;
+}
+
+TEST_F(Model, LoadsAModelWrittenInTheOtherByteOrder) {
+  const std::vector<int> ents = modelwriter::write_entities(1);
+  // One entry of a triangle (13 values) and a square (19 values) whose
+  // values have distinct bytes.
+  const std::vector<float> res = {3,     0,    0,    1, 1.5f, 2.25f, 3.125f, 4.5f, 2.25f,
+                                  3.125f, 1.5f, 7.75f, 3.125f, 5, 0, 0, -1, 0,
+                                  0,     0,    1,    0, 0,    1,     1,      0,    0,
+                                  1,     0,    0,    0, 0};
+  std::vector<std::vector<float>> rv;
+  for (float v : res) rv.push_back({v});
+  const float e0 = static_cast<float>(ents[0]);
+  write_file(env.zone_file("base.dim"),
+             swapped_direct_file("015R ", 60, {{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                               {1, 33, 0, 2, 0, 1, 0, 1, 0.25f, 4, e0, 0, 0, 0, 0}}));
+  write_file(env.zone_file("base.res"), swapped_direct_file("001R ", 4, rv));
+
+  ASSERT_EQ(load(), 0);
+  EXPECT_EQ(lb_value_count(), 32);
+  const Dim d = dim(2);
+  EXPECT_EQ(d.first, 1);
+  EXPECT_EQ(d.end, 33);
+  EXPECT_EQ(d.e, 0.25f);
+  EXPECT_EQ(d.entity, ents[0]);
+  float pts[LB_MAX_POINTS * 3], n[3];
+  int count = 0, index = 1;
+  lifacet(pts, &count, &index, n);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(n[2], 1.0f);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(pts[i], res[static_cast<std::size_t>(4 + i)]) << i;
+  lifacet(pts, &count, &index, n);
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(n[2], -1.0f);
+  EXPECT_EQ(index, 33);
 }
 
 TEST_F(Model, RefusesAModelItCannotRead) {

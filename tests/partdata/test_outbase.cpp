@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -349,10 +350,44 @@ TEST(Lift, ProfilesLiftedOverTheirEnds) {
   }
 }
 
-// The grid and the plain scan give bit-identical heights on a part of
-// surfaces and walls, in a shifted and turned calculation frame, for torus,
-// ball and flat tools, with thicknesses and a switched-off entity.
-TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
+// The section of a facet by planes just beside its vertex and its edge:
+// an end within 0.001 of the plane is moved 0.001 beyond it (the vertex
+// drops out of the section, the edge at x = 6 comes to reach past the
+// plane), an end 0.002 away stays where it is.
+TEST_F(Drop, SectionBesideAVertexAndAnEdge) {
+  model({grp({modelwriter::facet({{5, 0, 10}, {6, -5, 10}, {6, 5, 10}})})}, 0, 0);
+  struct Case {
+    float x;
+    int pairs;
+    float y;  // the pair runs from -y to y
+  };
+  const Case cases[] = {{4.998f, 0, 0},         {5.0005f, 0, 0}, {5.002f, 1, 0.01f},
+                        {5.998f, 1, 4.99f},     {6.0005f, 1, 5.0f * 1.0005f / 1.0015f},
+                        {6.002f, 0, 0}};
+  std::vector<float> facets(OB_MAX_PAIRS * OB_ENTRY), edges(OB_MAX_EDGES * OB_ENTRY);
+  const float none[9] = {LB_NO_ROTATION};
+  // A corner radius of 0.5 (R = 0): the window reaches 0.5 beyond the plane
+  // and the horizontal facet's offset stands at 10.5.
+  const float a = 0.5f, r = 0, ylow = -10, yhigh = 10;
+  for (bool scan : {false, true}) {
+    for (const Case& k : cases) {
+      int nf = -1, ne = -1, st = -1;
+      (scan ? outbtab_scan : outbtab)(&a, &r, &k.x, facets.data(), &nf, edges.data(), &ne, &ylow,
+                                      &yhigh, none, &st);
+      EXPECT_EQ(st, 0);
+      ASSERT_EQ(nf, k.pairs) << k.x << (scan ? " scan" : " grid");
+      if (k.pairs == 0) continue;
+      EXPECT_NEAR(facets[0], -k.y, 1e-4) << k.x;
+      EXPECT_EQ(facets[1], 10.5f);
+      EXPECT_NEAR(facets[2], k.y, 1e-4) << k.x;
+      EXPECT_EQ(facets[3], 10.5f);
+    }
+  }
+}
+
+// A part of surfaces and walls with thicknesses and a switched-off entity,
+// in a calculation frame turned 30 degrees about Z and shifted.
+void mixed_part() {
   const std::vector<int> ents = modelwriter::write_entities({1, 3, 1});
   std::vector<Facet> facets = modelwriter::wavy_part(60, 24, 12);
   // A sloped roof, a tall needle and a facet with an undefined point.
@@ -367,9 +402,9 @@ TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
   int du = 0, ru = 0, st = -1;
   lipiece(&du, &ru, &st);
   ASSERT_EQ(st, 0);
+}
 
-  // Frame 3: turned 30 degrees about Z and shifted.
-  float mats[32];
+void turned_frame(float* mats) {
   mat_identity(mats);
   mat_rotate(mats, 0, 0, 0.5235987755982988);
   mats[12] = 3;
@@ -377,6 +412,62 @@ TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
   mats[14] = 1;
   mat_inverse(mats, mats + 16);
   ASSERT_EQ(rep_set(REP_CALCUL, mats), 0);
+}
+
+// The grid builds the same edge table as the plain scan, entry for entry
+// and in the same order, and the same pieces of section within the band,
+// for planes along the axes and along turned segments.
+TEST_F(Drop, GridBuildsTheTablesOfThePlainScan) {
+  mixed_part();
+  float mats[32];
+  turned_frame(mats);
+  std::vector<float> fa(OB_MAX_PAIRS * OB_ENTRY), fb(OB_MAX_PAIRS * OB_ENTRY);
+  std::vector<float> ea(OB_MAX_EDGES * OB_ENTRY), eb(OB_MAX_EDGES * OB_ENTRY);
+  // The pieces of section that meet the band, in table order.
+  auto in_band = [](const std::vector<float>& t, int n, float lo, float hi) {
+    std::vector<float> out;
+    for (int i = 0; i < n; ++i) {
+      const float* p = &t[static_cast<std::size_t>(i) * OB_ENTRY];
+      if (std::max(p[0], p[2]) >= lo && std::min(p[0], p[2]) <= hi) out.insert(out.end(), p, p + 4);
+    }
+    return out;
+  };
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> pos(-30, 70), len(0, 40), turn(0, 6.2831853f);
+  const float tools[][2] = {{2, 3}, {3, 0}, {0, 4}, {0.5f, 1}};
+  int compared = 0;
+  for (int q = 0; q < 400; ++q) {
+    const float a = tools[q % 4][0] + (q % 3) * 0.25f, r = tools[q % 4][1];
+    float m[9] = {LB_NO_ROTATION};
+    float x = pos(rng), ylow = pos(rng);
+    const float yhigh = ylow + len(rng);
+    if (q % 2) {
+      const float x1 = pos(rng), y1 = pos(rng), t = turn(rng);
+      const float x2 = x1 + std::cos(t), y2 = y1 + std::sin(t);
+      segmat(&x1, &y1, &x2, &y2, m);
+    }
+    int nfa = -1, nea = -1, sa = -1, nfb = -2, neb = -2, sb = -2;
+    outbtab(&a, &r, &x, fa.data(), &nfa, ea.data(), &nea, &ylow, &yhigh, m, &sa);
+    outbtab_scan(&a, &r, &x, fb.data(), &nfb, eb.data(), &neb, &ylow, &yhigh, m, &sb);
+    ASSERT_EQ(sa, sb) << q;
+    ASSERT_EQ(nea, neb) << q;
+    EXPECT_EQ(std::memcmp(ea.data(), eb.data(), static_cast<std::size_t>(nea) * OB_ENTRY * 4), 0) << q;
+    const std::vector<float> pa = in_band(fa, nfa, ylow, yhigh), pb = in_band(fb, nfb, ylow, yhigh);
+    ASSERT_EQ(pa.size(), pb.size()) << q;
+    if (!pa.empty()) {
+      EXPECT_EQ(std::memcmp(pa.data(), pb.data(), pa.size() * 4), 0) << q;
+    }
+    if (nea > 0 && !pa.empty()) ++compared;
+  }
+  EXPECT_GT(compared, 100);  // the planes do meet the part
+}
+
+// The grid and the plain scan give bit-identical heights on the same part
+// for torus, ball and flat tools.
+TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
+  mixed_part();
+  float mats[32];
+  turned_frame(mats);
 
   std::mt19937 rng(12345);
   std::uniform_real_distribution<float> pos(-30, 70), ext(-0.5f, 1.5f);
