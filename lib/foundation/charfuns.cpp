@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/crenom.h"
 #include "foundation/forfile.h"
 #include "foundation/openc2.h"
 #include "foundation/textfield.h"
@@ -182,18 +183,8 @@ void getwrd(const char* text, int len, const int* n, char* words, int wordlen, i
 
 int outfil(const int* n, char* name, int namelen, const char* suffix, int suffixlen) {
   int num = *n;
-  std::string work;
-  const char* dirvar;
-  if (num == 0) {
-    dirvar = "TMP";
-    work = "$TMP/outil";
-  } else {
-    dirvar = "TVRZONE";
-    std::string first = without_blanks(int_field(num % 10000, 20));
-    std::string second;
-    if (num / 10000 != 0) second = without_blanks(std::string(".").append(int_field(num / 10000, 10)));
-    work = "$TVRZONE/outil" + first + second;
-  }
+  const char* dirvar = num == 0 ? "TMP" : "TVRZONE";
+  std::string work = std::string("$") + dirvar + "/outil" + tool_number_text(num);
   if (suffix && suffixlen > 0) work.append(suffix, static_cast<size_t>(suffixlen));
 
   int status = WF_OK;

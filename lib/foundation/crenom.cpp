@@ -23,12 +23,17 @@ std::string path_area;
 
 }  // namespace
 
+std::string tool_number_text(int number) {
+  if (number == 0) return std::string();
+  std::string text = std::to_string(number % 10000);
+  if (number / 10000 != 0) text += "." + std::to_string(number / 10000);
+  return text;
+}
+
 const char* tool_numtext(int number) {
   char* out = numtext_ring[numtext_next];
   numtext_next = (numtext_next + 1) % RING;
-  if (number == 0) out[0] = '\0';
-  else if (number / 10000 == 0) std::snprintf(out, sizeof numtext_ring[0], "%d", number % 10000);
-  else std::snprintf(out, sizeof numtext_ring[0], "%d.%d", number % 10000, number / 10000);
+  std::snprintf(out, sizeof numtext_ring[0], "%s", tool_number_text(number).c_str());
   return out;
 }
 

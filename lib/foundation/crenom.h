@@ -10,8 +10,13 @@
 // called again (tool_numtext keeps a ring of 5 results). Not re-entrant.
 #pragma once
 
+#include <string>
+
 // The number text of a tool path number (ring of 5 results).
 const char* tool_numtext(int number);
+
+// The same text as a string of its own (no static area involved).
+std::string tool_number_text(int number);
 
 // "outil" + number text + suffix (suffix may be NULL).
 const char* tool_basename(int number, const char* suffix);

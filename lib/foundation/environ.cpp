@@ -17,6 +17,7 @@
 #include "foundation/expand.h"
 #include "foundation/forfile.h"
 #include "foundation/messages.h"
+#include "foundation/textfield.h"
 #include "foundation/tvrerr.h"
 
 static const char sccs_id[] = "@(#) environ 1.1 TALVOR";
@@ -87,8 +88,7 @@ const char* envdb_value(const char* section, const char* key) {
   const char* v = msg_value(g_env, msg_section(g_env, section), key);
   if (!v) return nullptr;
   char* w = const_cast<char*>(v);
-  size_t n = std::strlen(w);
-  while (n > 0 && static_cast<unsigned char>(w[n - 1]) <= 32) w[--n] = '\0';
+  w[textfield::trim_controls(w).size()] = '\0';
   return v;
 }
 
@@ -97,10 +97,7 @@ const char* db_value(msgdb* db, const char* section, const char* key) {
   return msg_value(db, msg_section(db, section), key);
 }
 
-std::string cut_trailing(std::string s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
-  return s;
-}
+std::string cut_trailing(const std::string& s) { return std::string(textfield::trim_controls(s)); }
 
 // The first line of a file; false when nothing could be read.
 bool first_line_of_fd(int fd, std::string& line) {

@@ -29,12 +29,6 @@ bool ends_name(char kind, char c) {
   }
 }
 
-// The text of a field without trailing characters of codes 0 to 32.
-std::string_view trimmed(const char* s, size_t n) {
-  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
-  return std::string_view(s, n);
-}
-
 // Messages name the source text; sources longer than 80 characters use the
 // "%80s..." form (which prints them whole, followed by "...").
 void report(bool warning, std::string_view src, const char* what) {
@@ -193,18 +187,13 @@ std::string normalise(std::string_view s) {
   return out;
 }
 
-void store_padded(char* buffer, int len, const std::string& text) {
-  std::memcpy(buffer, text.data(), text.size());
-  std::memset(buffer + text.size(), ' ', static_cast<size_t>(len) - text.size());
-}
-
 }  // namespace
 
 void expchaine(char* buffer, int* status, int len) {
   (void)sccs_id;
   *status = WF_OK;
   if (!buffer || len <= 0) return;
-  std::string_view src = trimmed(buffer, static_cast<size_t>(len));
+  std::string_view src = textfield::trim_controls(std::string_view(buffer, static_cast<size_t>(len)));
   try {
     Expander ex;
     std::string out;
@@ -213,7 +202,7 @@ void expchaine(char* buffer, int* status, int len) {
       *status = st;
       return;
     }
-    store_padded(buffer, len, out);
+    textfield::store(buffer, len, out);  // out holds at most len - 1 characters
     *status = ex.undefined ? WF_UNDEF : WF_OK;
   } catch (const std::bad_alloc&) {
     *status = WF_NOMEM;
@@ -224,12 +213,13 @@ void expfile(char* buffer, int* status, int len) {
   expchaine(buffer, status, len);
   if (*status != WF_OK && *status != WF_UNDEF) return;
   try {
-    std::string norm = normalise(trimmed(buffer, static_cast<size_t>(len)));
+    std::string norm =
+        normalise(textfield::trim_controls(std::string_view(buffer, static_cast<size_t>(len))));
     if (norm.size() > static_cast<size_t>(len)) {
       *status = WF_TOOSMALL;
       return;
     }
-    store_padded(buffer, len, norm);
+    textfield::store(buffer, len, norm);
   } catch (const std::bad_alloc&) {
     *status = WF_NOMEM;
   }

@@ -392,6 +392,28 @@ std::string fb_field_text(const char* s, int len) {
   return std::string(s, static_cast<size_t>(n));
 }
 
+int fb_take_descriptor(fbunit* u, int body) {
+  u->desclen = 0;
+  u->desc[0] = '\0';
+  u->nelems = 0;
+  const void* nul = std::memchr(u->buffer.data(), '\0', static_cast<size_t>(body));
+  if (!nul) return WF_SYNTAX;
+  int len = static_cast<int>(static_cast<const unsigned char*>(nul) - u->buffer.data());
+  if (len > FB_DESC_MAX) return WF_SYNTAX;
+  fbelem elems[FB_MAX_ELEMENTS];
+  int n = 0;
+  if (!fb_parse_descriptor(reinterpret_cast<const char*>(u->buffer.data()), len, elems, &n))
+    return WF_SYNTAX;
+  std::memcpy(u->desc, u->buffer.data(), static_cast<size_t>(len));
+  u->desc[len] = '\0';
+  u->desclen = len;
+  std::memcpy(u->elems, elems, sizeof elems);
+  u->nelems = n;
+  u->cursor = len + 1;
+  u->value_start = len + 1;
+  return 0;
+}
+
 int fb_open_unit(int* unit, int* status, fbunit** out) {
   *out = nullptr;
   if (*unit == 0) *unit = fb_free_unit();

@@ -128,6 +128,12 @@ bool fb_decode_header(const unsigned char in[FB_HEADER_SIZE], fbheader& h, bool*
 // ("%03d%c " each, counts 1 to 999, types LCWIRDS). False when malformed.
 bool fb_parse_descriptor(const char* text, int len, fbelem* elems, int* nelems);
 
+// Takes the descriptor at the start of a sequential record body of body
+// bytes (in the unit's buffer) into the unit, with the value cursor behind
+// it. The descriptor must end with its NUL inside the body and be well
+// formed, else WF_SYNTAX (the unit then holds no descriptor).
+int fb_take_descriptor(fbunit* u, int body);
+
 // Makes sure the unit's buffer holds at least n bytes (keeping its content).
 // 0 or WF_NOMEM.
 int fb_reserve(fbunit* u, std::size_t n);

@@ -93,13 +93,18 @@ unsigned char* room(char t, int n, int nbytes) {
   return p;
 }
 
+// False for a count of values that puts nothing: none (nothing reported)
+// or more than a record could hold (WF_TOOLONG on an open current unit).
+bool count_ok(int n) {
+  if (n > 0 && n <= (1 << 24)) return true;
+  if (n > 0 && fb_current() && fb_current()->open) fb_fail(fb_current(), WF_TOOLONG);
+  return false;
+}
+
 template <typename T>
 void put_numbers(char t, int n, const T* values) {
   constexpr int w = static_cast<int>(sizeof(T));
-  if (n <= 0 || n > (1 << 24)) {
-    if (n > 0 && fb_current() && fb_current()->open) fb_fail(fb_current(), WF_TOOLONG);
-    return;
-  }
+  if (!count_ok(n)) return;
   unsigned char* p = room(t, n, n * w);
   if (!p) return;
   const fbunit* u = fb_current();
@@ -107,10 +112,7 @@ void put_numbers(char t, int n, const T* values) {
 }
 
 void put_logicals(int n, const std::int32_t* values) {
-  if (n <= 0 || n > (1 << 24)) {
-    if (n > 0 && fb_current() && fb_current()->open) fb_fail(fb_current(), WF_TOOLONG);
-    return;
-  }
+  if (!count_ok(n)) return;
   unsigned char* p = room('L', n, n);
   if (!p) return;
   for (int i = 0; i < n; ++i) p[i] = (values[i] & 1) ? 1 : 0;
@@ -136,11 +138,7 @@ void fbputrn(const int* n, const float* values) { put_numbers('R', *n, values); 
 void fbputdn(const int* n, const double* values) { put_numbers('D', *n, values); }
 
 void fbputcn(const char* text, int len) {
-  if (len <= 0) return;
-  if (len > (1 << 24)) {
-    if (fb_current() && fb_current()->open) fb_fail(fb_current(), WF_TOOLONG);
-    return;
-  }
+  if (!count_ok(len)) return;
   unsigned char* p = room('C', len, len);
   if (p) std::memcpy(p, text, static_cast<size_t>(len));
 }

@@ -2,37 +2,11 @@
 // (fbreadr).
 #include "foundation/fbread.h"
 
-#include <cstring>
-
 #include "foundation/fbcommon.h"
 #include "foundation/fbwrite.h"
 #include "foundation/tvrerr.h"
 
 namespace {
-
-// Takes the descriptor of a sequential record body into the unit. The
-// descriptor must end with its NUL inside the body and be well formed.
-int take_descriptor(fbunit* u, int body) {
-  u->desclen = 0;
-  u->desc[0] = '\0';
-  u->nelems = 0;
-  const void* nul = std::memchr(u->buffer.data(), '\0', static_cast<size_t>(body));
-  if (!nul) return WF_SYNTAX;
-  int len = static_cast<int>(static_cast<const unsigned char*>(nul) - u->buffer.data());
-  if (len > FB_DESC_MAX) return WF_SYNTAX;
-  fbelem elems[FB_MAX_ELEMENTS];
-  int n = 0;
-  if (!fb_parse_descriptor(reinterpret_cast<const char*>(u->buffer.data()), len, elems, &n))
-    return WF_SYNTAX;
-  std::memcpy(u->desc, u->buffer.data(), static_cast<size_t>(len));
-  u->desc[len] = '\0';
-  u->desclen = len;
-  std::memcpy(u->elems, elems, sizeof elems);
-  u->nelems = n;
-  u->cursor = len + 1;
-  u->value_start = len + 1;
-  return 0;
-}
 
 int read_sequential(fbunit* u) {
   std::int16_t body = 0, prev = 0;
@@ -51,7 +25,7 @@ int read_sequential(fbunit* u) {
   u->cursor = 0;
   u->value_start = 0;
   u->elem_cursor = 0;
-  if (u->header.desc_stored) return take_descriptor(u, body);
+  if (u->header.desc_stored) return fb_take_descriptor(u, body);
   u->nelems = 0;
   return 0;
 }

@@ -23,17 +23,6 @@ constexpr size_t kMaxName = PATH_MAX;
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
-// Text without trailing characters of codes 0 to 32.
-std::string_view cut(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
-
-void pad(char* buffer, int len, std::string_view text) {
-  std::memcpy(buffer, text.data(), text.size());
-  std::memset(buffer + text.size(), ' ', static_cast<size_t>(len) - text.size());
-}
-
 // Expands and normalises a list expression; the work area grows with it.
 int expand_list(std::string_view list, std::string& out) {
   for (size_t size = 2 * kMaxName;; size *= 4) {
@@ -43,7 +32,7 @@ int expand_list(std::string_view list, std::string& out) {
     expfile(field.data(), &st, static_cast<int>(size));
     if (st == WF_TOOSMALL && size < (size_t{1} << 22)) continue;
     if (st != WF_OK) return st;
-    out = std::string(cut(std::string_view(field.data(), size)));
+    out = std::string(textfield::trim_controls(std::string_view(field.data(), size)));
     return WF_OK;
   }
 }
@@ -51,7 +40,7 @@ int expand_list(std::string_view list, std::string& out) {
 // Expands and normalises a name of the by-reference services into out:
 // WF_TOOSMALL when it is too long to expand, else the expansion's status.
 int expand_name(std::string_view name, std::string& out) {
-  name = cut(name);
+  name = textfield::trim_controls(name);
   if (name.size() >= kMaxName) return WF_TOOSMALL;
   int size = static_cast<int>(kMaxName) + 1;
   std::vector<char> field(static_cast<size_t>(size), ' ');
@@ -83,13 +72,13 @@ size_t list_split(std::string_view name) {
 
 // search_path on a field whose text is already in place.
 int search_field(std::string_view list, char* field, int len) {
-  if (cut(list).size() > kMaxName) return WF_TOOLONG;
+  if (textfield::trim_controls(list).size() > kMaxName) return WF_TOOLONG;
   int st = WF_OK;
   expfile(field, &st, len);
   if (st != WF_OK) return st;
   std::string name(textfield::view(field, len));
   std::string expanded;
-  st = expand_list(cut(list), expanded);
+  st = expand_list(textfield::trim_controls(list), expanded);
   if (st != WF_OK) return st;
   if (expanded.size() > 80)
     err_tracef("SEARCHING for '%s' in '%80s...'", name.c_str(), expanded.c_str());
@@ -110,7 +99,7 @@ int search_field(std::string_view list, char* field, int len) {
     if (candidate.size() > static_cast<size_t>(len)) return WF_TOOSMALL;
     if (file_exists(candidate.c_str())) {
       err_tracef("  -'%s' -> Exists", candidate.c_str());
-      pad(field, len, candidate);
+      textfield::store(field, len, candidate);
       return WF_OK;
     }
     err_tracef("  -'%s' -> Not found", candidate.c_str());
@@ -119,7 +108,7 @@ int search_field(std::string_view list, char* field, int len) {
       have_first = true;
     }
   }
-  if (have_first) pad(field, len, first);
+  if (have_first) textfield::store(field, len, first);
   return WF_NOFILE;
 }
 
@@ -163,7 +152,7 @@ int resolve_name(char* name, int size) {
 }
 
 void resolve_name_f(const char* text, int len, char* buffer, int buflen, int* status) {
-  std::string_view name = cut(textfield::view(text, len));
+  std::string_view name = textfield::trim_controls(textfield::view(text, len));
   if (name.size() >= kMaxName) {
     *status = WF_TOOLONG;
     return;
@@ -181,7 +170,7 @@ void resolve_name_f(const char* text, int len, char* buffer, int buflen, int* st
       *status = WF_TOOSMALL;
       return;
     }
-    pad(buffer, buflen, rest);
+    textfield::store(buffer, buflen, rest);
     *status = search_field(std::string_view(copy).substr(0, split), buffer, buflen);
     return;
   }

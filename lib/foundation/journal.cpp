@@ -3,7 +3,6 @@
 // path, each with its own lock file.
 #include "foundation/journal.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +10,6 @@
 
 #include "foundation/crenom.h"
 #include "foundation/exitlist.h"
-#include "foundation/expand.h"
 #include "foundation/lock.h"
 #include "foundation/recstore.h"
 #include "foundation/tvrerr.h"
@@ -19,9 +17,9 @@
 
 namespace {
 
-constexpr const char* kText = "001C 002C 001S ";
-constexpr const char* kInt2 = "001C 002C 002I ";
-constexpr const char* kPP = "003C 001I 004R ";
+constexpr const char* kText = RS_DESC_TEXT;
+constexpr const char* kInt2 = RS_DESC_INT2;
+constexpr const char* kPP = RS_DESC_PP;
 constexpr int kSlots = 999;
 
 char g_number[3] = "00";
@@ -48,26 +46,20 @@ std::vector<LockSlot>& slots() {
 
 bool g_exit_registered = false;
 
+// Releases a lock file by name; nothing for an empty name.
+void release_lock(const std::string& name) {
+  if (name.empty()) return;
+  int st = 0;
+  lock_release(name.c_str(), &st);
+}
+
 // Releases every journal lock still held (exit handler, last stage).
 void journal_locks_exit() {
   for (LockSlot& sl : slots()) {
     if (sl.t == -1) continue;
-    if (!sl.name.empty()) {
-      int st = 0;
-      lock_release(sl.name.c_str(), &st);
-    }
+    release_lock(sl.name);
     sl = LockSlot();
   }
-}
-
-int expand_into(std::string& out, const std::string& text) {
-  std::vector<char> buf(PATH_MAX + 2);
-  if (text.size() + 2 > buf.size()) return WF_TOOLONG;
-  std::memcpy(buf.data(), text.c_str(), text.size() + 1);
-  int st = expfile_c(buf.data(), static_cast<int>(buf.size()));
-  if (st != 0 && st != WF_UNDEF) return st;
-  out = buf.data();
-  return 0;
 }
 
 int copy_out(const std::string& v, char* name, int size) {
@@ -77,11 +69,11 @@ int copy_out(const std::string& v, char* name, int size) {
 }
 
 int build_file_name(int t, std::string& out) {
-  return expand_into(out, std::string(zone_dir()) + "/" + tool_basename(t, ".inf"));
+  return rs_expand_name(std::string(zone_dir()) + "/" + tool_basename(t, ".inf"), out);
 }
 
 int build_lock_name(int t, std::string& out) {
-  return expand_into(out, std::string(zone_dir()) + "/outil" + std::to_string(t) + ".lck");
+  return rs_expand_name(std::string(zone_dir()) + "/outil" + std::to_string(t) + ".lck", out);
 }
 
 int journal_names(RecStore& s, int t) {
@@ -158,16 +150,7 @@ bool routed(int t) {
 int mem_code(int kind) { return rs_kind_code(js(), kind); }
 
 int mem_read(int* n, int code, void* buffer, int size) {
-  std::string v;
-  int len = rs_mem_get(js(), n, code, v);
-  if (*n < 0 || code == 100) return 0;
-  if (size < len) {
-    *n = WF_TOOLONG;
-    return 0;
-  }
-  std::memcpy(buffer, v.data(), static_cast<size_t>(len));
-  if (rs_code_type(js(), code) == RT_TEXT && len < size) static_cast<char*>(buffer)[len] = '\0';
-  return len;
+  return rs_mem_read(js(), n, code, buffer, size, false);
 }
 
 int get_text(int t, int kind, int* n, char* buffer, int size) {
@@ -215,19 +198,13 @@ std::int64_t journal_lock(int t) {
   if (!sl) {
     // Every slot is taken: slot 0 gives up its lock.
     sl = &tab[0];
-    if (!sl->name.empty()) {
-      int st = 0;
-      lock_release(sl->name.c_str(), &st);
-    }
+    release_lock(sl->name);
     sl->name.clear();
     sl->time = 0;
   }
   sl->t = t;
   if (sl->name != name) {
-    if (!sl->name.empty()) {
-      int st = 0;
-      lock_release(sl->name.c_str(), &st);
-    }
+    release_lock(sl->name);
     sl->name = name;
     sl->time = 0;
   }
@@ -244,10 +221,7 @@ int journal_unlock(int t) {
   std::vector<LockSlot>& tab = slots();
   for (size_t i = 0; i < tab.size(); ++i) {
     if (tab[i].t != t) continue;
-    if (!tab[i].name.empty()) {
-      int st = 0;
-      lock_release(tab[i].name.c_str(), &st);
-    }
+    release_lock(tab[i].name);
     tab[i] = LockSlot();
     return static_cast<int>(i);
   }

@@ -28,6 +28,7 @@
 #include "foundation/dynamic.h"
 #include "foundation/environ.h"
 #include "foundation/malloc.h"
+#include "foundation/textfield.h"
 #include "foundation/tvrerr.h"
 
 static const char sccs_id[] = "@(#) messages 1.1 TALVOR";
@@ -292,8 +293,7 @@ bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.
 // A line as the loader sees it: trailing characters of codes 0 to 32 cut,
 // then the comment ("##" gives "#").
 std::string clean_line(const std::string& raw) {
-  size_t n = raw.size();
-  while (n > 0 && is_space(raw[n - 1])) --n;
+  const size_t n = textfield::trim_controls(raw).size();
   std::string out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {

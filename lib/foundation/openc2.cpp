@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/textfield.h"
 #include "foundation/tvrerr.h"
 
 namespace {
@@ -142,11 +143,7 @@ int cfgets_c(int slot, char* buffer, int size) {
 void cfgets(const int* slot, char* text, int len, int* status) {
   char buffer[1024];
   *status = cfgets_c(*slot, buffer, sizeof buffer);
-  if (!text || len <= 0) return;
-  size_t n = std::strlen(buffer);
-  if (n > static_cast<size_t>(len)) n = static_cast<size_t>(len);
-  std::memcpy(text, buffer, n);
-  std::memset(text + n, ' ', static_cast<size_t>(len) - n);
+  textfield::store_cut(text, len, buffer);
 }
 
 void realtxt(const float* x, const int* d, char* text, int w, float* out) {

@@ -2,10 +2,12 @@
 #include "foundation/recstore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
+#include "foundation/expand.h"
 #include "foundation/fbcommon.h"
 #include "foundation/fbopens.h"
 #include "foundation/rw_seq.h"
@@ -17,6 +19,17 @@ namespace {
 constexpr int kTextMax = 256;  // padded text limit
 
 bool deleted_flag(char f) { return f == 'X' || f == 'x'; }
+
+// Whether a text value would pad beyond the room a record offers.
+bool text_too_long(RecType type, const std::string& value) {
+  return type == RT_TEXT && rs_padded(static_cast<int>(value.size())) > kTextMax;
+}
+
+// Length of a stored text without the code-1 bytes that pad it.
+size_t unpadded_length(const char* text, size_t len) {
+  while (len > 0 && text[len - 1] == '\x01') --len;
+  return len;
+}
 
 // The head and the leading part of a record's body: its descriptor, flag
 // and code characters.
@@ -82,11 +95,11 @@ void make_current(RecStore& s) {
 }
 
 RecType desc_type(const std::string& d) {
-  if (d == "001C 002C 001S ") return RT_TEXT;
-  if (d == "001C 002C 001I ") return RT_INT;
-  if (d == "001C 002C 001R ") return RT_REAL;
-  if (d == "001C 002C 002I ") return RT_INT2;
-  if (d == "003C 001I 004R ") return RT_PP;
+  if (d == RS_DESC_TEXT) return RT_TEXT;
+  if (d == RS_DESC_INT) return RT_INT;
+  if (d == RS_DESC_REAL) return RT_REAL;
+  if (d == RS_DESC_INT2) return RT_INT2;
+  if (d == RS_DESC_PP) return RT_PP;
   return RT_NONE;
 }
 
@@ -203,9 +216,7 @@ struct Slots {
     auto add = [&](const void* p, size_t n) { v.append(static_cast<const char*>(p), n); };
     switch (type) {
       case RT_TEXT: {
-        size_t len = std::strlen(text);
-        while (len > 0 && text[len - 1] == '\x01') --len;
-        add(text, len);
+        add(text, unpadded_length(text, std::strlen(text)));
         break;
       }
       case RT_INT:
@@ -409,6 +420,21 @@ int rs_kind_code(const RecStore& s, int kind) {
   return 100 + kind;
 }
 
+int rs_expand_name(const std::string& text, char* name, int size) {
+  if (size <= 0 || text.size() + 2 > static_cast<size_t>(size)) return WF_TOOLONG;
+  std::memcpy(name, text.c_str(), text.size() + 1);
+  int st = expfile_c(name, size);
+  // An undefined variable leaves its place empty; the name is still used.
+  return st == WF_UNDEF ? 0 : st;
+}
+
+int rs_expand_name(const std::string& text, std::string& out) {
+  std::vector<char> buf(PATH_MAX + 2);
+  int st = rs_expand_name(text, buf.data(), static_cast<int>(buf.size()));
+  if (st == 0) out = buf.data();
+  return st;
+}
+
 // ---------------------------------------------------------------------------
 // File access.
 
@@ -506,7 +532,7 @@ int rs_get(RecStore& s, int t, int kind, int* n, std::string& value) {
 
 int rs_put(RecStore& s, int t, int kind, int* n, const std::string& value) {
   const RecKind& k = s.kinds[kind];
-  if (k.type == RT_TEXT && rs_padded(static_cast<int>(value.size())) > kTextMax) {
+  if (text_too_long(k.type, value)) {
     *n = WF_TOOLONG;
     return *n;
   }
@@ -758,8 +784,8 @@ int rs_mem_load(RecStore& s, int* status) {
             if (vlen < 1 + len) {
               fits = false;
             } else {
-              val.assign(reinterpret_cast<const char*>(v + 1), static_cast<size_t>(len));
-              while (!val.empty() && val.back() == '\x01') val.pop_back();
+              const char* chars = reinterpret_cast<const char*>(v + 1);
+              val.assign(chars, unpadded_length(chars, static_cast<size_t>(len)));
             }
           } else {
             int size = rs_fixed_size(type);
@@ -828,23 +854,32 @@ int rs_mem_get(RecStore& s, int* n, int code, std::string& value) {
   return 0;
 }
 
+int rs_mem_read(RecStore& s, int* n, int code, void* buffer, int size, bool note_overflow) {
+  std::string v;
+  int len = rs_mem_get(s, n, code, v);
+  if (*n < 0 || code == 100) return 0;
+  bool text = rs_code_type(s, code) == RT_TEXT;
+  if (size < len) {
+    if (text && note_overflow)
+      std::printf("(MemZone : WF_TOOLONG) nbcar = %d, chaine_len = %d\n", len, size);
+    *n = WF_TOOLONG;
+    return 0;
+  }
+  std::memcpy(buffer, v.data(), static_cast<size_t>(len));
+  if (text && len < size) static_cast<char*>(buffer)[len] = '\0';
+  return len;
+}
+
 int rs_mem_put(RecStore& s, int* n, int code, const void* value, int length) {
   RecType type = rs_code_type(s, code);
   if (type == RT_NONE) {
     *n = WF_BADTYPE;
     return *n;
   }
-  std::string v;
-  if (type == RT_TEXT) {
-    size_t len = length > 0 ? strnlen(static_cast<const char*>(value), static_cast<size_t>(length))
-                            : 0;
-    v.assign(static_cast<const char*>(value), len);
-    if (rs_padded(static_cast<int>(len)) > kTextMax) {
-      *n = WF_TOOLONG;
-      return *n;
-    }
-  } else {
-    v.assign(static_cast<const char*>(value), static_cast<size_t>(rs_fixed_size(type)));
+  std::string v = rs_value_bytes(type, value, length);
+  if (text_too_long(type, v)) {
+    *n = WF_TOOLONG;
+    return *n;
   }
   int needed = rs_room(type, static_cast<int>(v.size()));
   int r = *n;

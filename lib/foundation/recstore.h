@@ -23,6 +23,14 @@ struct RecKind {
   const char* desc;
 };
 
+// Record descriptors of the value types: flag and code characters, then
+// the value (PP: three characters, the type and four reals).
+constexpr const char* RS_DESC_TEXT = "001C 002C 001S ";
+constexpr const char* RS_DESC_INT = "001C 002C 001I ";
+constexpr const char* RS_DESC_REAL = "001C 002C 001R ";
+constexpr const char* RS_DESC_INT2 = "001C 002C 002I ";
+constexpr const char* RS_DESC_PP = "003C 001I 004R ";
+
 // Room a value of a type needs in a record (text: 1 + padded length).
 int rs_room(RecType type, int textlen);
 // Padded text size P for a text of length L ((L div 80) x 80 + 80).
@@ -105,6 +113,13 @@ RecType rs_code_type(const RecStore& s, int code);
 // Table code of a kind (the numbered kind under its current number).
 int rs_kind_code(const RecStore& s, int kind);
 
+// Copies text into name (size characters) and expands it there as a file
+// name; an undefined variable leaves its place empty. 0, WF_TOOLONG when the
+// text does not fit, or the failure of the expansion.
+int rs_expand_name(const std::string& text, char* name, int size);
+// The same into out, for names as long as the system allows.
+int rs_expand_name(const std::string& text, std::string& out);
+
 // ---- File access.
 int rs_open(RecStore& s, int t, int* status);
 int rs_close(RecStore& s, int* status);
@@ -155,6 +170,11 @@ int rs_mem_free(RecStore& s, int* status);
 int rs_mem_flush(RecStore& s, int* status);
 // value gets the entry's bytes; returns the value length or 0 (n status).
 int rs_mem_get(RecStore& s, int* n, int code, std::string& value);
+// rs_mem_get into a caller's buffer of size bytes: returns the value length
+// (0 when none is found, for code 100, or when it does not fit: n then
+// WF_TOOLONG, after a note on standard output for a text with
+// note_overflow). A text shorter than size is NUL-terminated.
+int rs_mem_read(RecStore& s, int* n, int code, void* buffer, int size, bool note_overflow);
 int rs_mem_put(RecStore& s, int* n, int code, const void* value, int length);
 int rs_mem_delete(RecStore& s, int* n, int code);
 int rs_mem_next_code(RecStore& s, int* n, int code);

@@ -14,6 +14,8 @@ namespace {
 
 // Where the value addresses come from: the variadic list or an array.
 struct addr_source {
+  explicit addr_source(va_list* list) : ap(list) {}
+  addr_source(void* const* array, int count) : arr(array), n(count) {}
   va_list* ap = nullptr;
   void* const* arr = nullptr;
   int n = 0;
@@ -147,20 +149,11 @@ void read_core(const int* unit, const int* n, const char* fields, int* status,
   u->recno = *n;
   u->direction = 0;
   // The record's descriptor becomes the unit's.
-  u->nelems = 0;
-  u->desclen = 0;
-  u->desc[0] = '\0';
-  if (dlen > FB_DESC_MAX ||
-      !fb_parse_descriptor(reinterpret_cast<const char*>(u->buffer.data()), dlen, u->elems,
-                           &u->nelems)) {
-    u->nelems = 0;
-    fb_fail(u, WF_SYNTAX);
+  st = fb_take_descriptor(u, body);
+  if (st) {
+    fb_fail(u, st);
     return;
   }
-  std::memcpy(u->desc, u->buffer.data(), static_cast<size_t>(dlen) + 1);
-  u->desclen = dlen;
-  u->value_start = dlen + 1;
-  u->cursor = dlen + 1;
   u->elem_cursor = 0;
   u->cur_type = 'X';
   u->cur_count = 0;
@@ -408,8 +401,7 @@ void fb_seek_end(const int* unit, int* status) {
 void fb_read_typed(const int* unit, const int* n, const char* fields, int* status, ...) {
   va_list ap;
   va_start(ap, status);
-  addr_source src;
-  src.ap = &ap;
+  addr_source src(&ap);
   read_core(unit, n, fields, status, src);
   va_end(ap);
 }
@@ -417,25 +409,20 @@ void fb_read_typed(const int* unit, const int* n, const char* fields, int* statu
 void fb_write_typed(const int* unit, int* n, const char* fields, int* status, ...) {
   va_list ap;
   va_start(ap, status);
-  addr_source src;
-  src.ap = &ap;
+  addr_source src(&ap);
   write_core(unit, n, fields, status, src);
   va_end(ap);
 }
 
 void fb_read_typed_v(const int* unit, const int* n, const char* fields, int* status,
                      void* const* addr, int naddr) {
-  addr_source src;
-  src.arr = addr;
-  src.n = naddr;
+  addr_source src(addr, naddr);
   read_core(unit, n, fields, status, src);
 }
 
 void fb_write_typed_v(const int* unit, int* n, const char* fields, int* status,
                       const void* const* addr, int naddr) {
-  addr_source src;
-  src.arr = const_cast<void* const*>(addr);
-  src.n = naddr;
+  addr_source src(const_cast<void* const*>(addr), naddr);
   write_core(unit, n, fields, status, src);
 }
 

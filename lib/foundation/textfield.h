@@ -19,6 +19,13 @@ inline std::string_view view(const char* s, int len) {
 
 inline std::string str(const char* s, int len) { return std::string(view(s, len)); }
 
+// A text without its trailing characters of codes 0 to 32 (blanks, NULs and
+// control characters alike).
+inline std::string_view trim_controls(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+
 // Stores a value left-justified and blank-padded. Returns false (and stores
 // nothing) when the value does not fit.
 inline bool store(char* dst, int len, std::string_view v) {

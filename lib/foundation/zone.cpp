@@ -1,26 +1,23 @@
 // zone.inf: the workzone's typed records, over the record-store engine.
 #include "foundation/zone.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "foundation/environ.h"
 #include "foundation/exitlist.h"
-#include "foundation/expand.h"
 #include "foundation/lock.h"
 #include "foundation/recstore.h"
 #include "foundation/tvrerr.h"
 
 namespace {
 
-constexpr const char* kText = "001C 002C 001S ";
-constexpr const char* kInt = "001C 002C 001I ";
-constexpr const char* kReal = "001C 002C 001R ";
-constexpr const char* kInt2 = "001C 002C 002I ";
+constexpr const char* kText = RS_DESC_TEXT;
+constexpr const char* kInt = RS_DESC_INT;
+constexpr const char* kReal = RS_DESC_REAL;
+constexpr const char* kInt2 = RS_DESC_INT2;
 
 char g_number[3] = "00";
 
@@ -37,12 +34,17 @@ bool g_exit_registered = false;
 bool g_dir_set = false;
 std::string g_dir;
 
+// The expanded name "<dir>/zone<suffix>".
+int zone_file(const char* suffix, std::string& out) {
+  return rs_expand_name(std::string(zone_dir()) + "/zone" + suffix, out);
+}
+
 void zone_locks_exit() {
   if (g_lock_time != 0) {
-    char name[PATH_MAX + 2];
-    if (zone_expand(name, sizeof name, ".lck") == 0) {
+    std::string name;
+    if (zone_file(".lck", name) == 0) {
       int st = 0;
-      lock_release(name, &st);
+      lock_release(name.c_str(), &st);
     }
     g_lock_time = 0;
   }
@@ -54,14 +56,9 @@ int zone_names(RecStore& s, int) {
     exit_register(EXIT_LOCKS, &zone_locks_exit);
     g_exit_registered = true;
   }
-  char name[PATH_MAX + 2];
-  int st = zone_expand(name, sizeof name, ".inf");
+  int st = zone_file(".inf", s.file_name);
   if (st) return st;
-  s.file_name = name;
-  st = zone_expand(name, sizeof name, ".lck");
-  if (st) return st;
-  s.lock_name = name;
-  return 0;
+  return zone_file(".lck", s.lock_name);
 }
 
 void zone_take_lock(RecStore& s, int) {
@@ -111,27 +108,7 @@ int mem_code(int kind) { return rs_kind_code(zs(), kind); }
 
 // The table read of the in-memory mode into a caller's buffer.
 int mem_read(int* n, int code, void* buffer, int size) {
-  std::string v;
-  int len = rs_mem_get(zs(), n, code, v);
-  if (*n < 0) return 0;
-  RecType type = rs_code_type(zs(), code);
-  if (type != RT_TEXT) {
-    if (code == 100) return 0;
-    if (size < len) {
-      *n = WF_TOOLONG;
-      return 0;
-    }
-    std::memcpy(buffer, v.data(), static_cast<size_t>(len));
-    return len;
-  }
-  if (size < len) {
-    std::printf("(MemZone : WF_TOOLONG) nbcar = %d, chaine_len = %d\n", len, size);
-    *n = WF_TOOLONG;
-    return 0;
-  }
-  std::memcpy(buffer, v.data(), static_cast<size_t>(len));
-  if (len < size) static_cast<char*>(buffer)[len] = '\0';
-  return len;
+  return rs_mem_read(zs(), n, code, buffer, size, true);
 }
 
 int get_fixed(int kind, int* n, void* value, int size) {
@@ -362,12 +339,7 @@ int zone_dir_reset() {
 int zone_dir_is_set() { return g_dir_set ? 1 : 0; }
 
 int zone_expand(char* name, int size, const char* suffix) {
-  std::string text = std::string(zone_dir()) + "/zone" + (suffix ? suffix : "");
-  if (size <= 0 || text.size() + 2 > static_cast<size_t>(size)) return WF_TOOLONG;
-  std::memcpy(name, text.c_str(), text.size() + 1);
-  int st = expfile_c(name, size);
-  // An undefined variable leaves its place empty; the name is still used.
-  return st == WF_UNDEF ? 0 : st;
+  return rs_expand_name(std::string(zone_dir()) + "/zone" + (suffix ? suffix : ""), name, size);
 }
 
 // ---- Per-kind wrappers.

@@ -102,25 +102,31 @@ int clamp_count(int n, int real) {
   return n > real ? real : n;
 }
 
+// Reads n reals of record rec on an open unit, whose failures the layer
+// reports in the unit's status cell; returns that status, or WF_EOF for a
+// record the file does not hold.
+int cell_read(int unit, int* cell, int rec, int n, float* values) {
+  if (beyond(unit, rec)) return WF_EOF;
+  fbreadr(&unit, &rec, cell);
+  if (*cell == 0) fbgetrn(&n, values);
+  return *cell;
+}
+
+// Begins record rec on an open unit with n reals; returns the status cell.
+int cell_write(int unit, int* cell, int rec, int n, const float* values) {
+  fbrec(&unit, &rec, cell);
+  if (*cell == 0) fbputrn(&n, values);
+  return *cell;
+}
+
 // Reads 12 reals of record rec of basepart.bas, which is open.
 int part_read(int rec, float* values) {
-  if (beyond(gbpiece.part_unit, rec)) return WF_EOF;
-  fbreadr(&gbpiece.part_unit, &rec, &gbpiece.part_status);
-  if (gbpiece.part_status == 0) {
-    const int n = BS_NFIELDS;
-    fbgetrn(&n, values);
-  }
-  return gbpiece.part_status;
+  return cell_read(gbpiece.part_unit, &gbpiece.part_status, rec, BS_NFIELDS, values);
 }
 
 // Begins record rec of basepart.bas with the 12 reals.
 int part_write(int rec, const float* values) {
-  fbrec(&gbpiece.part_unit, &rec, &gbpiece.part_status);
-  if (gbpiece.part_status == 0) {
-    const int n = BS_NFIELDS;
-    fbputrn(&n, values);
-  }
-  return gbpiece.part_status;
+  return cell_write(gbpiece.part_unit, &gbpiece.part_status, rec, BS_NFIELDS, values);
 }
 
 // Counts the entities of type 1 and 2.
@@ -578,16 +584,7 @@ void bsdimget(const int* entity, float* box, int* status) {
     *status = BS_NOTDONE;
     return;
   }
-  if (beyond(l.unit, *entity)) {
-    *status = WF_EOF;
-    return;
-  }
-  fbreadr(&l.unit, entity, &l.status);
-  if (l.status == 0) {
-    const int n = BS_NBOX;
-    fbgetrn(&n, box);
-  }
-  *status = l.status;
+  *status = cell_read(l.unit, &l.status, *entity, BS_NBOX, box);
 }
 
 void bsdimput(const int* entity, const float* box, int* status) {
@@ -606,12 +603,7 @@ void bsdimput(const int* entity, const float* box, int* status) {
     bslopen12(status);
     if (*status != 0) return;
   }
-  fbrec(&l.unit, entity, &l.status);
-  if (l.status == 0) {
-    const int n = BS_NBOX;
-    fbputrn(&n, box);
-  }
-  *status = l.status;
+  *status = cell_write(l.unit, &l.status, *entity, BS_NBOX, box);
 }
 
 void bsclose() {

@@ -93,16 +93,6 @@ void put_matrix(std::string& out, const float* m) {
   }
 }
 
-bool get_matrix(const std::vector<std::string>& lines, size_t first, float* m) {
-  for (int i = 0; i < 4; ++i) {
-    float v[4];
-    if (first + i >= lines.size() || geom_scan_floats(lines[first + i].c_str(), v, 4) != 4)
-      return false;
-    for (int r = 0; r < 4; ++r) m[4 * r + i] = v[r];
-  }
-  return true;
-}
-
 int write_text(const char* file, const std::string& text) {
   std::FILE* f = std::fopen(file, "wb");
   if (!f) return WF_WRITE;
@@ -127,7 +117,8 @@ std::string frame_text(const float* direct, const float* inverse) {
 int read_frame(const char* file, float* direct, float* inverse, std::vector<std::string>& lines) {
   if (!file || !file_exists(file)) return WF_NOFILE;
   if (!geom_read_lines(file, lines)) return WF_READ;
-  if (!get_matrix(lines, 1, direct) || !get_matrix(lines, 5, inverse)) return WF_READ;
+  if (!geom_read_columns(lines, 1, 4, direct) || !geom_read_columns(lines, 5, 4, inverse))
+    return WF_READ;
   return WF_OK;
 }
 
@@ -455,6 +446,17 @@ int geom_scan_floats(const char* line, float* out, int count) {
     p = next;
   }
   return got;
+}
+
+bool geom_read_columns(const std::vector<std::string>& lines, std::size_t first, int n,
+                       float* m) {
+  for (int i = 0; i < n; ++i) {
+    if (first + i >= lines.size()) return false;
+    float v[4];
+    if (geom_scan_floats(lines[first + i].c_str(), v, n) != n) return false;
+    for (int r = 0; r < n; ++r) m[4 * r + i] = v[r];
+  }
+  return true;
 }
 
 bool geom_read_lines(const char* file, std::vector<std::string>& lines) {

@@ -9,6 +9,7 @@
 // floats.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,12 @@ int geom_scan_floats(const char* line, float* out, int count);
 // none.
 const char* geom_parse_real(const char* text, const char* end, float* value);
 const char* geom_parse_real(const char* text, const char* end, double* value);
+
+// Reads n lines (n at most 4) of n numbers each from lines[first] on into
+// the matrix m: line i holds column i (elements m0i, m1i, ...). False when a
+// line is missing or short of numbers (m then partly filled).
+bool geom_read_columns(const std::vector<std::string>& lines, std::size_t first, int n,
+                       float* m);
 
 // Appends the lines of a text file to lines, each without its LF or CR LF (a
 // last line without an end is kept). False when the file cannot be opened

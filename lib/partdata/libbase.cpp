@@ -35,6 +35,9 @@ struct Entry {
 struct Model {
   bool loaded = false;
   int dimunit = 0, resunit = 0;  // open units (0: none)
+  // Status cells of the two units: the binary-file layer keeps their
+  // addresses and reports later failures on the units there.
+  int dimstatus = 0, resstatus = 0;
   int n = 0;                     // records of base.dim as it says
   float factor = 1.0f;
   float margin = LB_MARGIN;
@@ -76,24 +79,25 @@ void close_units() {
   g.dimunit = g.resunit = 0;
 }
 
-// Opens "$TVRZONE/<file>" for reading on unit (a free one for 0).
-int open_read(int* unit, const char* file, const char* fields) {
+// Opens "$TVRZONE/<file>" for reading on unit (a free one for 0), with the
+// status cell of the unit.
+int open_read(int* unit, const char* file, const char* fields, int* cell) {
   std::string name = std::string("$TVRZONE/") + file;
   const int mode = 1;
-  int status = 0;
+  *cell = 0;
   wfbopend(unit, name.data(), static_cast<int>(name.size()), &mode, fields,
-           static_cast<int>(std::strlen(fields)), &status);
-  return status;
+           static_cast<int>(std::strlen(fields)), cell);
+  return *cell;
 }
 
 // Reads record k of base.dim; false when it cannot be read.
 bool read_dim(int k, float* v) {
-  int status = 0;
-  fbreadr(&g.dimunit, &k, &status);
-  if (status != 0) return false;
+  g.dimstatus = 0;
+  fbreadr(&g.dimunit, &k, &g.dimstatus);
+  if (g.dimstatus != 0) return false;
   int count = kDimValues;
   fbgetrn(&count, v);
-  return status == 0;
+  return g.dimstatus == 0;
 }
 
 // The index entry of a base.dim record.
@@ -153,12 +157,12 @@ void lipiece(const int* dimunit, const int* resunit, int* status) {
   *status = 0;
 
   int du = *dimunit, ru = *resunit;
-  if (open_read(&du, "base.dim", "15R") != 0) {
+  if (open_read(&du, "base.dim", "15R", &g.dimstatus) != 0) {
     *status = 1;
     return;
   }
   g.dimunit = du;
-  if (open_read(&ru, "base.res", "1R") != 0) {
+  if (open_read(&ru, "base.res", "1R", &g.resstatus) != 0) {
     *status = 1;
     close_units();
     return;

@@ -28,6 +28,9 @@ constexpr float kWildCoord = 40000.0f;
 // query whose entry counts.
 constexpr int kBigCells = 256;
 
+// The matrix that stands for no rotation.
+constexpr float kNoRotation[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
+
 struct Tool {
   float rc = 0.0f, r = 0.0f;
   float matrix[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -144,6 +147,56 @@ void box_corners(float xl, float xh, float yl, float yh, float z1, float z2, flo
   }
 }
 
+// An enabled index entry of the model, as lidim gives it; stop is its end
+// bounded by the values the model holds.
+struct ModelEntry {
+  int first, end, stop, v10, ent;
+  float xl, xh, yl, yh, z1, z2, e;
+};
+
+// Entry k; false when it is disabled.
+bool model_entry(int k, ModelEntry* me) {
+  lidim(&k, &me->first, &me->end, &me->xl, &me->xh, &me->yl, &me->yh, &me->z1, &me->z2, &me->e,
+        &me->v10, &me->ent);
+  if (me->first == 0) return false;
+  me->stop = static_cast<int>(std::min<std::int64_t>(me->end, lb_value_count() + 1LL));
+  return true;
+}
+
+// The eight corners of an entry's box (box_corners) taken into the
+// calculation frame, and their raw heights.
+void entry_corners(const ModelEntry& me, float* corners, float* zr) {
+  box_corners(me.xl, me.xh, me.yl, me.yh, me.z1, me.z2, corners, zr);
+  int st = 0;
+  const int cad = 1;
+  for (int i = 0; i < 8; ++i) rep_to_calc_f(&cad, corners + 3 * i, corners + 3 * i, &st);
+}
+
+// Where the corner's centre stands, relative to a facet point, when the
+// tool (corner radius a, radius r) touches the facet of normal n offset by
+// the thickness e.
+void offset_shift(const float* n, float e, float a, float r, float* shift) {
+  float nx = n[0], ny = n[1], nz = n[2];
+  if (nz < 0.0f) {
+    nx = -nx;
+    ny = -ny;
+    nz = -nz;
+  }
+  const float ea = e + a;
+  float sx = ea * nx, sy = ea * ny;
+  const float sz = ea * nz;
+  if (r > 0.0f) {
+    const float h = std::sqrt(nx * nx + ny * ny);
+    if (h > 0.001f) {
+      sx = sx + r * (nx / h);
+      sy = sy + r * (ny / h);
+    }
+  }
+  shift[0] = sx;
+  shift[1] = sy;
+  shift[2] = sz;
+}
+
 // Samples the edges of one facet (query frame) into the edge table, offsets
 // it and appends its section. False when the query must stop (status 1).
 bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, float* n) {
@@ -197,22 +250,8 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
   if (!reached) return true;
 
   // Offset: where the corner's centre stands when the tool touches the plane.
-  float nx = n[0], ny = n[1], nz = n[2];
-  if (nz < 0.0f) {
-    nx = -nx;
-    ny = -ny;
-    nz = -nz;
-  }
-  const float ea = c.e + q.a;
-  float sx = ea * nx, sy = ea * ny;
-  const float sz = ea * nz;
-  if (q.r > 0.0f) {
-    const float h = std::sqrt(nx * nx + ny * ny);
-    if (h > 0.001f) {
-      sx = sx + q.r * (nx / h);
-      sy = sy + q.r * (ny / h);
-    }
-  }
+  float s[3];
+  offset_shift(n, c.e, q.a, q.r, s);
   // A polygon all of whose points lie clearly on one side of the plane
   // (farther than the 0.001 by which secpoly moves a point) has no crossing:
   // its section adds nothing.
@@ -221,9 +260,9 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
   for (int i = 0; i < count; ++i) {
     float* p = pts + 3 * i;
     if (!(p[0] > LB_UNDEFINED)) {
-      p[0] = p[0] + sx;
-      p[1] = p[1] + sy;
-      p[2] = p[2] + sz;
+      p[0] = p[0] + s[0];
+      p[1] = p[1] + s[1];
+      p[2] = p[2] + s[2];
     }
     if (!(p[0] < below)) all_below = false;
     if (!(p[0] > above)) all_above = false;
@@ -237,11 +276,11 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
   return true;
 }
 
-// Reads the facet at index and takes it into the query frame.
-void read_query_facet(int* index, int* count, float* n, const float* m) {
-  lifacet(facet_buf, count, index, n);
+// Reads the facet at index into buf and takes it into the query frame.
+void read_query_facet(float* buf, int* index, int* count, float* n, const float* m) {
+  lifacet(buf, count, index, n);
   for (int i = 0; i < *count; ++i) {
-    float* p = facet_buf + 3 * i;
+    float* p = buf + 3 * i;
     if (p[0] <= LB_UNDEFINED) ptquery(p, p + 1, p + 2, p, p + 1, p + 2, m);
   }
   vecquery(n, n + 1, n + 2, n, n + 1, n + 2, m);
@@ -250,24 +289,18 @@ void read_query_facet(int* index, int* count, float* n, const float* m) {
 void scan(const Query& q) {
   const int n = lb_records();
   for (int k = 2; k <= n; ++k) {
-    int first, end, v10, ent;
-    float xl, xh, yl, yh, z1, z2, e;
-    lidim(&k, &first, &end, &xl, &xh, &yl, &yh, &z1, &z2, &e, &v10, &ent);
-    if (first == 0) continue;
+    ModelEntry me;
+    if (!model_entry(k, &me)) continue;
     float corners[24], zr[8], box[4];
-    box_corners(xl, xh, yl, yh, z1, z2, corners, zr);
-    int st = 0;
-    const int cad = 1;
-    for (int i = 0; i < 8; ++i) rep_to_calc_f(&cad, corners + 3 * i, corners + 3 * i, &st);
+    entry_corners(me, corners, zr);
     query_box(corners, zr, q.m, box);
-    if (!entry_counts(q, box, e)) continue;
-    const EntryCtx c = entry_ctx(q, e);
-    const int stop = static_cast<int>(std::min<std::int64_t>(end, lb_value_count() + 1LL));
-    int index = first;
-    while (index < stop) {
+    if (!entry_counts(q, box, me.e)) continue;
+    const EntryCtx c = entry_ctx(q, me.e);
+    int index = me.first;
+    while (index < me.stop) {
       int count = 0;
       float nv[3];
-      read_query_facet(&index, &count, nv, q.m);
+      read_query_facet(facet_buf, &index, &count, nv, q.m);
       if (!process_facet(q, c, facet_buf, count, nv)) return;
     }
   }
@@ -356,27 +389,23 @@ void build_grid() {
   g.generation = lb_generation();
   g.factor = lb_factor();
   frame_key(&g.frame_status, g.frame_m);
-  const float none[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
   const int cad = 1;
   float maxabs = 0.0f;
   const int n = lb_records();
   for (int k = 2; k <= n; ++k) {
-    int first, end, v10, ent;
-    float xl, xh, yl, yh, z1, z2, e;
-    lidim(&k, &first, &end, &xl, &xh, &yl, &yh, &z1, &z2, &e, &v10, &ent);
-    if (first == 0) continue;
+    ModelEntry me;
+    if (!model_entry(k, &me)) continue;
+    const float e = me.e;
     CEntry ce;
     ce.e = e;
-    box_corners(xl, xh, yl, yh, z1, z2, ce.corners, ce.zraw);
-    int st = 0;
-    for (int i = 0; i < 8; ++i) rep_to_calc_f(&cad, ce.corners + 3 * i, ce.corners + 3 * i, &st);
-    query_box(ce.corners, ce.zraw, none, ce.box_plain);
+    entry_corners(me, ce.corners, ce.zraw);
+    query_box(ce.corners, ce.zraw, kNoRotation, ce.box_plain);
     const int ei = static_cast<int>(g.entries.size());
     g.entries.push_back(ce);
 
-    const int stop = static_cast<int>(std::min<std::int64_t>(end, lb_value_count() + 1LL));
-    int index = first;
-    while (index < stop) {
+    int st = 0;
+    int index = me.first;
+    while (index < me.stop) {
       CFacet f;
       f.entry = ei;
       f.index = index;
@@ -405,7 +434,7 @@ void build_grid() {
         maxabs = std::max({maxabs, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
         g.pts.insert(g.pts.end(), p, p + 3);
       }
-      vecquery(nv, nv + 1, nv + 2, f.n, f.n + 1, f.n + 2, none);
+      vecquery(nv, nv + 1, nv + 2, f.n, f.n + 1, f.n + 2, kNoRotation);
       const float h = std::sqrt(f.n[0] * f.n[0] + f.n[1] * f.n[1]);
       if (!std::isfinite(h) || !std::isfinite(f.n[2]) || !std::isfinite(e)) wild = true;
       if (wild) {
@@ -557,14 +586,9 @@ bool may_matter(const Query& q, const EntryCtx& c, const float* box, const float
   } else {
     std::memcpy(n, fn, sizeof n);
   }
-  float sy = (n[2] < 0.0f ? -n[1] : n[1]);
-  const float nx = (n[2] < 0.0f ? -n[0] : n[0]);
-  sy = (c.e + q.a) * sy;
-  if (q.r > 0.0f) {
-    const float h = std::sqrt(nx * nx + n[1] * n[1]);
-    if (h > 0.001f) sy = sy + q.r * ((n[2] < 0.0f ? -n[1] : n[1]) / h);
-  }
-  return !(b[3] + sy < q.ylow || b[2] + sy > q.yhigh);
+  float s[3];
+  offset_shift(n, c.e, q.a, q.r, s);
+  return !(b[3] + s[1] < q.ylow || b[2] + s[1] > q.yhigh);
 }
 
 std::uint64_t candidate(int id, int ref) {
@@ -737,7 +761,7 @@ void indexed(const Query& q) {
       fn = f.n;
       if (pt < 0) {
         int index = f.index;
-        read_query_facet(&index, &count, n, q.m);
+        read_query_facet(facet_buf, &index, &count, n, q.m);
       }
     }
     if (pt >= 0) {
@@ -814,12 +838,14 @@ float height_at(float a, float r, const float* facets, int nf, const float* edge
   return height;
 }
 
-void tables(const Query& q) {
+// Builds the query's tables: through the grid when it serves the query and
+// may_index is true, else by the plain scan.
+void tables(const Query& q, bool may_index = true) {
   *q.nfacets = 0;
   *q.nedges = 0;
   *q.status = 0;
   if (!lb_loaded()) return;
-  if (use_index && finite_query(q) && grid_matrix(q.m)) {
+  if (may_index && use_index && finite_query(q) && grid_matrix(q.m)) {
     indexed(q);
   } else {
     scan(q);
@@ -851,11 +877,7 @@ void outbtab(const float* a, const float* r, const float* x, float* facets, int*
 void outbtab_scan(const float* a, const float* r, const float* x, float* facets, int* nfacets,
                   float* edges, int* nedges, const float* ylow, const float* yhigh,
                   const float* matrix, int* status) {
-  *nfacets = 0;
-  *nedges = 0;
-  *status = 0;
-  if (!lb_loaded()) return;
-  scan(make_query(a, r, x, facets, nfacets, edges, nedges, ylow, yhigh, matrix, status));
+  tables(make_query(a, r, x, facets, nfacets, edges, nedges, ylow, yhigh, matrix, status), false);
 }
 
 void outbz(const float* a, const float* r, const float* facets, const int* nfacets,
@@ -1007,48 +1029,25 @@ void outbdump(const int* unit, float* facetbuf, const float* a, const float* r) 
   static const recio::Format line("(3F10.3,I6)");
   recio::write(*unit, head) << 2.0f << 0 << 0 << 0;
   const float mark = 99999.0f;
-  const float none[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
-  const float* m = tool.matrix[0] == LB_NO_ROTATION ? none : tool.matrix;
   const int n = lb_records();
   for (int k = 2; k <= n; ++k) {
-    int first, end, v10, ent;
-    float xl, xh, yl, yh, z1, z2, e;
-    lidim(&k, &first, &end, &xl, &xh, &yl, &yh, &z1, &z2, &e, &v10, &ent);
-    if (first == 0) continue;
-    recio::write(recio::CONSOLE) << xl << xh << yl << yh << first << end << ent << k;
-    const int stop = static_cast<int>(std::min<std::int64_t>(end, lb_value_count() + 1LL));
-    int index = first;
-    while (index < stop) {
+    ModelEntry me;
+    if (!model_entry(k, &me)) continue;
+    recio::write(recio::CONSOLE) << me.xl << me.xh << me.yl << me.yh << me.first << me.end << me.ent
+                                 << k;
+    int index = me.first;
+    while (index < me.stop) {
       int count = 0;
       float nv[3];
-      lifacet(facetbuf, &count, &index, nv);
-      for (int i = 0; i < count; ++i) {
-        float* p = facetbuf + 3 * i;
-        if (p[0] <= LB_UNDEFINED) ptquery(p, p + 1, p + 2, p, p + 1, p + 2, m);
-      }
-      vecquery(nv, nv + 1, nv + 2, nv, nv + 1, nv + 2, m);
-      float nx = nv[0], ny = nv[1], nz = nv[2];
-      if (nz < 0.0f) {
-        nx = -nx;
-        ny = -ny;
-        nz = -nz;
-      }
-      const float ea = e + *a;
-      float sx = ea * nx, sy = ea * ny;
-      const float sz = ea * nz;
-      if (*r > 0.0f) {
-        const float h = std::sqrt(nx * nx + ny * ny);
-        if (h > 0.001f) {
-          sx = sx + *r * (nx / h);
-          sy = sy + *r * (ny / h);
-        }
-      }
+      read_query_facet(facetbuf, &index, &count, nv, tool.matrix);
+      float s[3];
+      offset_shift(nv, me.e, *a, *r, s);
       for (int i = 0; i < count; ++i) {
         const float* p = facetbuf + 3 * i;
         if (p[0] > LB_UNDEFINED) {
           recio::write(*unit, line) << mark << mark << mark << 9999;
         } else {
-          recio::write(*unit, line) << p[0] + sx << p[1] + sy << p[2] + sz << -2;
+          recio::write(*unit, line) << p[0] + s[0] << p[1] + s[1] << p[2] + s[2] << -2;
         }
       }
       recio::write(*unit, line) << mark << mark << mark << 9999;

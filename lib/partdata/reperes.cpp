@@ -88,17 +88,6 @@ int frame_lines(const char* file, std::vector<std::string>& lines) {
   return 0;
 }
 
-// Reads n lines of n numbers from line `first`: line i holds column i.
-bool get_columns(const std::vector<std::string>& lines, size_t first, int n, float* m) {
-  for (int i = 0; i < n; ++i) {
-    if (first + i >= lines.size()) return false;
-    float v[4];
-    if (geom_scan_floats(lines[first + i].c_str(), v, n) != n) return false;
-    for (int r = 0; r < n; ++r) m[4 * r + i] = v[r];
-  }
-  return true;
-}
-
 // Shared body of rep_read4 (n = 4) and rep_read3 (n = 3): the direct
 // transform from line 2 on, the inverse after it, n lines of n numbers each.
 // A file that fails the 9-line layout but has the older one is read as such.
@@ -111,7 +100,7 @@ int read_frame(const char* file, int frame, int n) {
   float direct[16], inverse[16];
   mat_identity(direct);
   mat_identity(inverse);
-  if (!get_columns(lines, 1, n, direct) || !get_columns(lines, 1 + n, n, inverse)) {
+  if (!geom_read_columns(lines, 1, n, direct) || !geom_read_columns(lines, 1 + n, n, inverse)) {
     if (n == 4 && older_layout(lines)) return read_frame(file, frame, 3);
     err_warnf("read error %s", file);
     return -1;

@@ -386,8 +386,6 @@ struct StmtAccess {
     return p;
   }
 
-  enum class Val { Value, Null, None };
-
   static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
   static void skip_separator(Stmt& s) {
@@ -395,22 +393,18 @@ struct StmtAccess {
     if (s.pos_ < s.rlen_ && s.rdata_[s.pos_] == ',') ++s.pos_;
   }
 
-  // List-directed: the next value of the input (a token, a null value, or
-  // none left after a slash). False with the status set on failure.
-  static bool list_next(Stmt& s, Val* kind, const char** tok, int* len, bool* quoted) {
+  // List-directed: the next value of the input for an item. False when the
+  // item gets none and stays unchanged: a null value, the list ended by a
+  // slash, or a failure (the status is then set).
+  static bool list_next(Stmt& s, const char** tok, int* len, bool* quoted) {
     *quoted = false;
-    if (s.list_done_) {
-      *kind = Val::None;
-      return true;
-    }
+    if (s.list_done_) return false;
     if (s.null_repeat_ > 0) {
       --s.null_repeat_;
-      *kind = Val::Null;
-      return true;
+      return false;
     }
     if (s.list_repeat_ > 0) {
       --s.list_repeat_;
-      *kind = Val::Value;
       *tok = s.rdata_ + s.rep_start_;
       *len = s.rep_len_;
       *quoted = s.rep_quoted_;
@@ -426,15 +420,12 @@ struct StmtAccess {
       char c = s.rdata_[s.pos_];
       if (c == ',') {
         ++s.pos_;
-        *kind = Val::Null;
-        return true;
+        return false;
       }
       if (c == '/') {
         s.list_done_ = true;
-        *kind = Val::None;
-        return true;
+        return false;
       }
-      *kind = Val::Value;
       if (c == '\'' || c == '"') {
         quoted_token(s, c, tok, len);
         *quoted = true;
@@ -471,8 +462,7 @@ struct StmtAccess {
         if (star + 1 == n) {
           s.null_repeat_ = (int)r - 1;
           skip_separator(s);
-          *kind = Val::Null;
-          return true;
+          return false;
         }
         s.list_repeat_ = (int)r - 1;
         s.rep_start_ = start + star + 1;
@@ -535,11 +525,10 @@ struct StmtAccess {
     constexpr bool is_int = std::is_same_v<T, int>;
     switch (s.kind_) {
       case K::List: {
-        Val kind;
         const char* tok;
         int len;
         bool quoted;
-        if (!list_next(s, &kind, &tok, &len, &quoted) || kind != Val::Value) return;
+        if (!list_next(s, &tok, &len, &quoted)) return;
         bool ok;
         if (quoted) ok = false;
         else if constexpr (is_int) ok = ne::read_int(tok, len, false, &v);
@@ -597,11 +586,10 @@ struct StmtAccess {
     }
     switch (s.kind_) {
       case K::List: {
-        Val kind;
         const char* tok;
         int len;
         bool quoted;
-        if (!list_next(s, &kind, &tok, &len, &quoted) || kind != Val::Value) return;
+        if (!list_next(s, &tok, &len, &quoted)) return;
         copy_text(f, tok, len, quoted);
         return;
       }

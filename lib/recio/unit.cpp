@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
+
 namespace recio {
 
 namespace {
@@ -377,9 +379,7 @@ bool connected(int unit) {
 
 bool exists(std::string_view name) {
   std::string path(trim_name(name));
-  if (path.empty()) return false;
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  return !path.empty() && platform::exists(path.c_str());
 }
 
 int unit_of(std::string_view name) {

@@ -6,41 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "foundation/fbcommon.h"
 #include "foundation/fbopend.h"
 #include "foundation/fbopens.h"
 #include "foundation/tvrerr.h"
+#include "tests/support/files.h"
 #include "tests/support/tempdir.h"
 
 namespace fbtest {
 
 using tvrtest::TempDir;
 
-inline std::string read_file(const std::string& path) {
-  std::string out;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
-
-inline bool write_file(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-inline bool exists(const std::string& path) { return std::filesystem::exists(path); }
+using tvrtest::read_file;
+using tvrtest::write_file;
+inline bool exists(const std::string& path) { return tvrtest::path_exists(path); }
 
 // Little- and big-endian images of integers and reals.
 inline std::string le16(int v) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -18,19 +17,13 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/files.h"
 #include "tests/support/tempdir.h"
 
 namespace {
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using tvrtest::read_file;
+using tvrtest::write_file;
 
 std::int64_t mtime_of(const std::string& path) { return platform::file_status(path.c_str()).mtime; }
 
@@ -100,7 +93,7 @@ class LockTest : public ::testing::Test {
 TEST_F(LockTest, CreatedLockHoldsIdTextAndNulOnly) {
   FakeClock::pid = 12345;
   EXPECT_GE(lock_create(name_.c_str()), 0);
-  EXPECT_EQ(read_bytes(name_), std::string("12345\0", 6));
+  EXPECT_EQ(read_file(name_), std::string("12345\0", 6));
   struct stat st;
   ASSERT_EQ(stat(name_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -123,17 +116,17 @@ TEST_F(LockTest, CreateInMissingDirectoryFailsWithMinusTwo) {
 }
 
 TEST_F(LockTest, VerifyComparesTheLeadingNumber) {
-  write_bytes(name_, std::string("77\0junk", 7));
+  write_file(name_, std::string("77\0junk", 7));
   set_mtime(name_, 555000);
   EXPECT_EQ(lock_verify(name_.c_str(), 77), 555000);
   EXPECT_EQ(lock_verify(name_.c_str(), 7), 0);
-  write_bytes(name_, "");
+  write_file(name_, "");
   EXPECT_EQ(lock_verify(name_.c_str(), 0), 0);  // nothing read
   EXPECT_EQ(lock_verify((dir_ + "/absent").c_str(), 77), 0);
 }
 
 TEST_F(LockTest, VerboseDiagnosticsGoToStandardOutput) {
-  write_bytes(name_, std::string("88\0", 3));
+  write_file(name_, std::string("88\0", 3));
   int old = lock_verbose(1);
   testing::internal::CaptureStdout();
   lock_verify(name_.c_str(), 99);
@@ -156,7 +149,7 @@ TEST_F(LockTest, FreeLockIsTakenAtOnceWithOneFinalCallback) {
 }
 
 TEST_F(LockTest, OwnLockIsTakenWithoutWaiting) {
-  write_bytes(name_, std::string("4242\0", 5));
+  write_file(name_, std::string("4242\0", 5));
   set_mtime(name_, 900000);
   int status = -1;
   std::int64_t t = lock_acquire(name_.c_str(), &status);
@@ -169,7 +162,7 @@ TEST_F(LockTest, StaleForeignOrGarbageLockIsRemovedAfterTenSeconds) {
   const std::string contents[] = {std::string("999\0", 4), "", "not a number"};
   for (const std::string& c : contents) {
     SCOPED_TRACE(c);
-    write_bytes(name_, c);
+    write_file(name_, c);
     set_mtime(name_, 800000);
     FakeClock::ms = 0;
     FakeClock::sleeps = 0;
@@ -184,7 +177,7 @@ TEST_F(LockTest, StaleForeignOrGarbageLockIsRemovedAfterTenSeconds) {
     // 50 polls of 200 ms; the pass that removes the stale lock still
     // sleeps, and the next one creates the lock.
     EXPECT_EQ(FakeClock::ms, 10200);
-    EXPECT_EQ(read_bytes(name_), std::string("4242\0", 5));
+    EXPECT_EQ(read_file(name_), std::string("4242\0", 5));
     EXPECT_EQ(t, mtime_of(name_));
     // Nothing of the stale lock is left beside the new one.
     std::vector<platform::DirEntry> entries;
@@ -197,7 +190,7 @@ TEST_F(LockTest, StaleForeignOrGarbageLockIsRemovedAfterTenSeconds) {
 }
 
 TEST_F(LockTest, StaleRemovalPassStillReportsProgress) {
-  write_bytes(name_, std::string("999\0", 4));
+  write_file(name_, std::string("999\0", 4));
   set_mtime(name_, 800000);
   CallbackLog log;
   lock_set_callback(&log_callback, &log);
@@ -210,7 +203,7 @@ TEST_F(LockTest, StaleRemovalPassStillReportsProgress) {
 }
 
 TEST_F(LockTest, ChangingLockRestartsTheStaleClock) {
-  write_bytes(name_, std::string("999\0", 4));
+  write_file(name_, std::string("999\0", 4));
   set_mtime(name_, 800000);
   // The owner shows life at 6 s and 14 s; then it stops.
   FakeClock::on_sleep = [&] {
@@ -227,7 +220,7 @@ TEST_F(LockTest, ChangingLockRestartsTheStaleClock) {
 }
 
 TEST_F(LockTest, LockReleasedByOwnerIsTakenWithoutStaleStatus) {
-  write_bytes(name_, std::string("999\0", 4));
+  write_file(name_, std::string("999\0", 4));
   FakeClock::on_sleep = [&] {
     if (FakeClock::ms == 1000) unlink(name_.c_str());
   };
@@ -238,7 +231,7 @@ TEST_F(LockTest, LockReleasedByOwnerIsTakenWithoutStaleStatus) {
 }
 
 TEST_F(LockTest, CallbackIsRateLimitedAndCanStopTheWait) {
-  write_bytes(name_, std::string("999\0", 4));
+  write_file(name_, std::string("999\0", 4));
   CallbackLog log;
   log.stop_after = 3;
   lock_set_callback(&log_callback, &log);
@@ -248,7 +241,7 @@ TEST_F(LockTest, CallbackIsRateLimitedAndCanStopTheWait) {
   EXPECT_EQ(t, mtime_of(name_));  // the foreign lock's time
   // The first pass only records the time; then once a second; then -3.
   EXPECT_EQ(log.elapsed, (std::vector<int>{1, 2, 3, -3}));
-  EXPECT_EQ(read_bytes(name_), std::string("999\0", 4));
+  EXPECT_EQ(read_file(name_), std::string("999\0", 4));
 }
 
 TEST_F(LockTest, LongNamesAreLockedWhole) {
@@ -264,7 +257,7 @@ TEST_F(LockTest, LongNamesAreLockedWhole) {
   int status = -1;
   std::int64_t t = lock_acquire(name.c_str(), &status);
   EXPECT_EQ(status, LOCK_TAKEN);
-  EXPECT_EQ(read_bytes(name), std::string("4242\0", 5));
+  EXPECT_EQ(read_file(name), std::string("4242\0", 5));
   EXPECT_EQ(lock_still_mine(name.c_str(), t), 1);
   int released = 0;
   lock_release(name.c_str(), &released);
@@ -279,10 +272,10 @@ TEST_F(LockTest, LongNamesAreLockedWhole) {
 
 TEST_F(LockTest, ReleaseRemovesOnlyOurOwnLock) {
   int status = 0;
-  write_bytes(name_, std::string("999\0", 4));
+  write_file(name_, std::string("999\0", 4));
   EXPECT_EQ(lock_release(name_.c_str(), &status), 2);
   EXPECT_TRUE(platform::exists(name_.c_str()));
-  write_bytes(name_, std::string("4242\0", 5));
+  write_file(name_, std::string("4242\0", 5));
   EXPECT_EQ(lock_release(name_.c_str(), &status), 1);
   EXPECT_FALSE(platform::exists(name_.c_str()));
   EXPECT_EQ(lock_release(name_.c_str(), &status), 2);
@@ -291,7 +284,7 @@ TEST_F(LockTest, ReleaseRemovesOnlyOurOwnLock) {
 TEST_F(LockTest, ReleaseNeverFallsBackToTheCurrentDirectory) {
   std::string cwd = platform::current_directory();
   ASSERT_EQ(chdir(dir_.c_str()), 0);
-  write_bytes("zone.lck", std::string("4242\0", 5));
+  write_file("zone.lck", std::string("4242\0", 5));
   int status = 0;
   std::string missing = dir_ + "/nodir/zone.lck";
   lock_release(missing.c_str(), &status);
@@ -302,7 +295,7 @@ TEST_F(LockTest, ReleaseNeverFallsBackToTheCurrentDirectory) {
 }
 
 TEST_F(LockTest, StillMineUsesTheSixSecondMargin) {
-  write_bytes(name_, std::string("4242\0", 5));
+  write_file(name_, std::string("4242\0", 5));
   set_mtime(name_, 700000);
   struct Case {
     std::int64_t remembered;
@@ -321,17 +314,17 @@ TEST_F(LockTest, WaitGoneTimesOutRemovesOrReturnsAtOnce) {
   EXPECT_EQ(wait_gone(name_.c_str(), &status, 5), 0);  // missing file
   EXPECT_EQ(FakeClock::sleeps, 0);
 
-  write_bytes(name_, "x");
+  write_file(name_, "x");
   EXPECT_EQ(wait_gone(name_.c_str(), &status, 0), 1);
   EXPECT_FALSE(platform::exists(name_.c_str()));
   EXPECT_EQ(FakeClock::sleeps, 0);
 
-  write_bytes(name_, "x");
+  write_file(name_, "x");
   FakeClock::ms = 0;
   EXPECT_EQ(wait_gone(name_.c_str(), &status, -1), 1);  // default 10 s
   EXPECT_EQ(FakeClock::ms, 10000);
 
-  write_bytes(name_, "x");
+  write_file(name_, "x");
   FakeClock::ms = 0;
   FakeClock::on_sleep = [&] {
     if (FakeClock::ms == 2000) unlink(name_.c_str());
@@ -349,7 +342,7 @@ TEST(LockProcesses, ConcurrentHoldersExcludeEachOther) {
   ASSERT_FALSE(tmp.path().empty());
   std::string lock = tmp.file("count.lck");
   std::string counter = tmp.file("count.txt");
-  write_bytes(counter, "0");
+  write_file(counter, "0");
   const int kProcs = 4, kRounds = 6;
   std::vector<pid_t> kids;
   for (int p = 0; p < kProcs; ++p) {
@@ -360,9 +353,9 @@ TEST(LockProcesses, ConcurrentHoldersExcludeEachOther) {
         int st = -1;
         lock_acquire(lock.c_str(), &st);
         if (st != LOCK_TAKEN) _exit(10 + st);
-        int v = std::atoi(read_bytes(counter).c_str());
+        int v = std::atoi(read_file(counter).c_str());
         usleep(2000);
-        write_bytes(counter, std::to_string(v + 1));
+        write_file(counter, std::to_string(v + 1));
         int rel = 0;
         lock_release(lock.c_str(), &rel);
         if (rel != 1) _exit(20);
@@ -377,7 +370,7 @@ TEST(LockProcesses, ConcurrentHoldersExcludeEachOther) {
     EXPECT_TRUE(WIFEXITED(ws));
     EXPECT_EQ(WEXITSTATUS(ws), 0);
   }
-  EXPECT_EQ(read_bytes(counter), std::to_string(kProcs * kRounds));
+  EXPECT_EQ(read_file(counter), std::to_string(kProcs * kRounds));
   EXPECT_FALSE(platform::exists(lock.c_str()));
 }
 

@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/malloc.h"
-#include "foundation/tvrerr.h"
+#include "tests/support/messagelog.h"
 
 namespace memtest {
 
 inline std::vector<std::string> g_warnings;
-inline void keep_warning(const char* t) { g_warnings.push_back(t); }
 
 // A heap that refuses everything once its allowance of calls is spent.
 inline int g_allowance = 0;
@@ -32,14 +32,13 @@ class MemFixture : public ::testing::Test {
   void SetUp() override {
     mem_reset_for_tests();
     g_warnings.clear();
-    saved_warning_ = err_warning_slot;
-    err_warning_slot = keep_warning;
+    capture_.emplace(&g_warnings);
   }
   void TearDown() override {
-    err_warning_slot = saved_warning_;
+    capture_.reset();
     mem_reset_for_tests();
   }
-  err_sink saved_warning_ = nullptr;
+  std::optional<tvrtest::SinkCapture> capture_;
 };
 
 }  // namespace memtest

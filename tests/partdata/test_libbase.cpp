@@ -45,7 +45,6 @@ Dim dim(int k) {
 class Model : public ::testing::Test {
  protected:
   Model() : env(TVR_SOURCE_DIR "/install") {
-    TestEnv::reset_caches();
     libbase_reset();
     bs_reset();
     reperes_reset();
@@ -54,7 +53,6 @@ class Model : public ::testing::Test {
     libbase_reset();
     bs_reset();
     reperes_reset();
-    TestEnv::reset_caches();
   }
   int load() {
     int du = 0, ru = 0, st = -7;

@@ -47,7 +47,6 @@ Group grp(std::vector<Facet> facets) {
 class Drop : public ::testing::Test {
  protected:
   Drop() : env(TVR_SOURCE_DIR "/install") {
-    TestEnv::reset_caches();
     libbase_reset();
     outbase_reset();
     bs_reset();
@@ -58,7 +57,6 @@ class Drop : public ::testing::Test {
     outbase_reset();
     bs_reset();
     reperes_reset();
-    TestEnv::reset_caches();
   }
   // Writes the groups (each with an active entity unless it has one),
   // loads them and sets the tool.

@@ -12,17 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 
 #include "foundation/environ.h"
 #include "recio/unit.h"
+#include "tests/support/envguard.h"
+#include "tests/support/files.h"
 #include "tests/support/tempdir.h"
 
 class Scratch : public ::testing::Test {
@@ -38,14 +36,11 @@ class Scratch : public ::testing::Test {
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
+    tvrtest::write_file(path(name), bytes);
     return path(name);
   }
-  std::string bytes(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool present(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }
+  std::string bytes(const std::string& name) const { return tvrtest::read_file(path(name)); }
+  bool present(const std::string& name) const { return tvrtest::path_exists(path(name)); }
 
   // In the child of a death test: standard output (or error) into a file
   // of the test directory, read by the parent afterwards with bytes().
@@ -67,20 +62,15 @@ class Workzone : public Scratch {
     Scratch::SetUp();
     for (const char* d : {"zone", "home", "home/config", "tmp"}) ASSERT_EQ(mkdir(path(d).c_str(), 0755), 0);
     put("home/config/environ.cfg", "");
-    for (int k = 0; k < kVars; ++k)
-      if (const char* old = std::getenv(kNames[k])) saved_[k] = old;
-    setenv("TVRHOME", path("home").c_str(), 1);
-    setenv("ENVPATH", path("home/config").c_str(), 1);  // no layer beyond the installation's
-    setenv("TVRZONE", path("zone").c_str(), 1);
-    setenv("TVRTMPDIR", path("tmp").c_str(), 1);
+    vars_.set("TVRHOME", path("home"));
+    vars_.set("ENVPATH", path("home/config"));  // no layer beyond the installation's
+    vars_.set("TVRZONE", path("zone"));
+    vars_.set("TVRTMPDIR", path("tmp"));
     environ_reset_for_tests();
   }
   void TearDown() override {
     Scratch::TearDown();
-    for (int k = 0; k < kVars; ++k) {
-      if (saved_[k]) setenv(kNames[k], saved_[k]->c_str(), 1);
-      else unsetenv(kNames[k]);
-    }
+    vars_.restore();
     environ_reset_for_tests();
   }
 
@@ -88,8 +78,5 @@ class Workzone : public Scratch {
   std::string zone(const std::string& name) const { return path("zone/" + name); }
 
  private:
-  static constexpr int kVars = 4;
-  static constexpr const char* kNames[kVars] = {"TVRHOME", "ENVPATH", "TVRZONE", "TVRTMPDIR"};
-
-  std::optional<std::string> saved_[kVars];
+  tvrtest::EnvGuard vars_;
 };

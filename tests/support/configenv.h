@@ -10,10 +10,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "tests/support/envguard.h"
+#include "tests/support/files.h"
+#include "tests/support/messagelog.h"
 #include "tests/support/tempdir.h"
 
 namespace tvrtest {
@@ -34,21 +37,13 @@ class ConfigEnv {
   bool traced(const std::string& text) const;
 
  private:
-  static void keep_warning(const char* text);
-  static void keep_trace(const char* text);
-
   TempDir dir_;
   std::filesystem::path root_;
-  std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+  EnvGuard vars_;
   std::vector<std::string> warnings_, traces_;
-  void (*old_warning_)(const char*);
-  void (*old_trace_)(const char*);
+  std::optional<SinkCapture> capture_;
 };
 
-// Writes a whole file (bytes as given), making its directories first.
-void put_file(const std::filesystem::path& path, const std::string& bytes);
-// The whole file, "" when it cannot be read.
-std::string get_file(const std::filesystem::path& path);
 // The text, or "<null>" for NULL, for comparisons of optional results.
 std::string str_or_null(const char* text);
 

@@ -2,14 +2,9 @@
 
 #include "tests/support/testenv.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "foundation/environ.h"
-#include "foundation/tvrerr.h"
 #include "partdata/chtexg.h"
 #include "partdata/litext.h"
 #include "partdata/liunite.h"
@@ -23,14 +18,8 @@ const char* const cleared[] = {"TVRLANG",  "TVRUNITS", "TVRNULL",  "TVRDATA",  "
 
 }  // namespace
 
-TestEnv::TestEnv(const std::string& install_dir, bool own_tmpdir) {
+TestEnv::TestEnv(const std::string& install_dir, bool own_tmpdir) : root_(dir_.path()) {
   namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / "tvrtest-XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const char* made = mkdtemp(buf.data());
-  root_ = made ? made : pattern;
-
   zone_ = root_ + "/zone";
   conf_ = root_ + "/conf";
   home_ = install_dir;
@@ -38,50 +27,35 @@ TestEnv::TestEnv(const std::string& install_dir, bool own_tmpdir) {
   fs::create_directories(conf_);
   tvrtest::write_file(conf_ + "/workzone.num", "00000000\n");
 
-  for (const char* name : cleared) remember(name);
-  for (const char* name : cleared) unsetenv(name);
+  for (const char* name : cleared) vars_.unset(name);
 
-  setenv("TVRHOME", home_.c_str(), 1);
-  setenv("TVRZONE", zone_.c_str(), 1);
-  setenv("TVRCONF", conf_.c_str(), 1);
+  vars_.set("TVRHOME", home_);
+  vars_.set("TVRZONE", zone_);
+  vars_.set("TVRCONF", conf_);
   if (own_tmpdir) {
     tmp_ = root_ + "/tmp";
     fs::create_directories(tmp_);
-    setenv("TVRTMPDIR", tmp_.c_str(), 1);
+    vars_.set("TVRTMPDIR", tmp_);
   } else {
-    setenv("TVRTMP", (root_ + "/tmproot").c_str(), 1);
+    vars_.set("TVRTMP", root_ + "/tmproot");
   }
   reset_caches();
 }
 
+// The variables come back before the caches are forgotten; the directory
+// goes with dir_.
 TestEnv::~TestEnv() {
-  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-    if (it->second.first)
-      setenv(it->first.c_str(), it->second.second.c_str(), 1);
-    else
-      unsetenv(it->first.c_str());
-  }
+  vars_.restore();
   reset_caches();
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
-}
-
-void TestEnv::remember(const char* name) {
-  for (const auto& s : saved_)
-    if (s.first == name) return;
-  const char* v = getenv(name);
-  saved_.push_back({name, {v != nullptr, v ? v : ""}});
 }
 
 void TestEnv::set(const char* name, const std::string& value) {
-  remember(name);
-  setenv(name, value.c_str(), 1);
+  vars_.set(name, value);
   reset_caches();
 }
 
 void TestEnv::unset(const char* name) {
-  remember(name);
-  unsetenv(name);
+  vars_.unset(name);
   reset_caches();
 }
 
@@ -98,48 +72,3 @@ void TestEnv::reset_caches() {
   lilabel_reset_for_tests();
   chtext_reset_for_tests();
 }
-
-namespace tvrtest {
-
-namespace {
-WarningLog* active_log = nullptr;
-}  // namespace
-
-WarningLog::WarningLog() : saved_(err_warning_slot) {
-  active_log = this;
-  err_warning_slot = keep;
-}
-
-WarningLog::~WarningLog() {
-  err_warning_slot = saved_;
-  active_log = nullptr;
-}
-
-void WarningLog::keep(const char* text) {
-  if (active_log) active_log->texts_.emplace_back(text ? text : "");
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-bool write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
-
-bool path_exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
-
-void redirect_stdout(const std::string& path) {
-  std::fflush(stdout);
-  if (!std::freopen(path.c_str(), "wb", stdout)) std::abort();
-}
-
-}  // namespace tvrtest

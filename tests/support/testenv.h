@@ -1,5 +1,5 @@
-// A throw-away workzone for tests: a fresh directory tree under the system's
-// temporary directory with a workzone (TVRZONE), its temporary directory
+// A throw-away workzone for tests: a fresh directory tree under /tmp (a
+// TempDir) with a workzone (TVRZONE), its temporary directory
 // (TVRTMPDIR, or numbering under TVRTMP), a private copy of the shared
 // workzone counter (TVRCONF) and TVRHOME pointing at an installation tree.
 // Variables that would make a run depend on the caller's environment are
@@ -10,8 +10,11 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "tests/support/envguard.h"
+#include "tests/support/files.h"
+#include "tests/support/messagelog.h"
+#include "tests/support/tempdir.h"
 
 class TestEnv {
  public:
@@ -49,38 +52,7 @@ class TestEnv {
   static void reset_caches();
 
  private:
-  void remember(const char* name);
-
+  tvrtest::TempDir dir_{"tvrtest"};
   std::string root_, zone_, tmp_, home_, conf_;
-  std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
+  tvrtest::EnvGuard vars_;
 };
-
-// Whole-file helpers (binary: bytes as they are).
-namespace tvrtest {
-std::string read_file(const std::string& path);
-bool write_file(const std::string& path, const std::string& bytes);
-bool path_exists(const std::string& path);
-// Sends standard output (C stream and file descriptor 1) to a file; for the
-// child of a death test whose console text is to be checked afterwards.
-void redirect_stdout(const std::string& path);
-}  // namespace tvrtest
-
-namespace tvrtest {
-// Takes the library's warnings (err_warning_slot) while the object lives,
-// keeping their texts in order; the previous sink is restored afterwards.
-// One at a time.
-class WarningLog {
- public:
-  WarningLog();
-  ~WarningLog();
-  WarningLog(const WarningLog&) = delete;
-  WarningLog& operator=(const WarningLog&) = delete;
-  const std::vector<std::string>& texts() const { return texts_; }
-  void clear() { texts_.clear(); }
-
- private:
-  static void keep(const char* text);
-  std::vector<std::string> texts_;
-  void (*saved_)(const char*);
-};
-}  // namespace tvrtest
