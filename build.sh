@@ -7,7 +7,14 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 4)"
+# What the build needs, one group per line.
 PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
+
+# Windowed programs: the toolkit, a virtual display and screenshot tools.
+PACKAGES+=(libfltk1.3-dev xvfb x11-apps netpbm xdotool)
+
+# Fuzz harnesses.
+PACKAGES+=(clang)
 
 deps() {
   local missing=()
