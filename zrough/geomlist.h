@@ -132,8 +132,16 @@ class GeomList {
   ~GeomList() = default;
   GeomList(const GeomList& o);
   GeomList& operator=(const GeomList& o);
-  GeomList(GeomList&&) noexcept = default;
-  GeomList& operator=(GeomList&&) noexcept = default;
+  // A moved-from list is empty.
+  GeomList(GeomList&& o) noexcept : items_(std::move(o.items_)), cur_(o.cur_) { o.clear_items(); }
+  GeomList& operator=(GeomList&& o) noexcept {
+    if (this != &o) {
+      items_ = std::move(o.items_);
+      cur_ = o.cur_;
+      o.clear_items();
+    }
+    return *this;
+  }
 
   void clear_items() { items_.clear(); cur_ = -1; }
   // Walks current from head over every element; current is null afterwards.

@@ -17,6 +17,12 @@ float g_flat_tol2 = 2.5e-05f;
 // that a pathological polygon (huge or not finite coordinates) cannot recurse
 // without end. The engine's tolerances never come near it.
 constexpr int kMaxHalvings = 40;
+// Polygons of a higher degree than the engine makes (it makes 1 and 3) are
+// flattened and split all the same, up to this degree; the working arrays
+// hold that many points, so a longer polygon never overruns them.
+constexpr int kMaxDegree = BEZ_MAX_DEGREE;
+
+int usable_degree(int degree) { return degree > kMaxDegree ? kMaxDegree : degree; }
 
 float g_fit_tol2 = 1e-4f;
 float g_mid_tol2 = 1e-4f;
@@ -61,9 +67,9 @@ void bez_subdivide(int n, const Point3* p, std::vector<Point3>& out, int depth) 
     out.push_back(p[n]);
     return;
   }
-  Point3 work[4];
-  Point3 left[4];
-  Point3 right[4];
+  Point3 work[kMaxDegree + 1];
+  Point3 left[kMaxDegree + 1];
+  Point3 right[kMaxDegree + 1];
   for (int i = 0; i <= n; ++i) work[i] = p[i];
   bez_halve(n, work, left, right);
   bez_subdivide(n, left, out, depth + 1);
@@ -244,6 +250,7 @@ void put_straight(const Point3& a, const Point3& b) {
 
 int bez_polyline(int degree, const Point3* poly, std::vector<Point3>& out, float tol) {
   g_flat_tol2 = tol * tol;
+  degree = usable_degree(degree);
   out.clear();
   try {
     out.push_back(poly[0]);
@@ -264,8 +271,8 @@ void bez_polyline(int degree, const Point3* poly, int& count, std::vector<Point3
 }
 
 void bez_split(int degree, const Point3* poly, float t, Point3* left, Point3* right) {
-  const int n = degree;
-  Point3 w[4];
+  const int n = usable_degree(degree);
+  Point3 w[kMaxDegree + 1];
   for (int i = 0; i <= n; ++i) w[i] = poly[i];
   left[0] = poly[0];
   right[n] = poly[n];

@@ -9,9 +9,13 @@
 #include "zrough/geomlist.h"
 
 // ---------------------------------------------------------------------------
-// Bezier curves. A control polygon of degree n holds n + 1 points (n <= 3).
+// Bezier curves. A control polygon of degree n holds n + 1 points. The
+// engine makes degrees 1 and 3; the routines take any degree up to
+// BEZ_MAX_DEGREE, and a higher one is taken as BEZ_MAX_DEGREE (only the
+// first BEZ_MAX_DEGREE + 1 points are used).
+constexpr int BEZ_MAX_DEGREE = 15;
 
-// Flattens the curve of degree n (1 to 3) of control polygon `poly` into a
+// Flattens the curve of degree n of control polygon `poly` into a
 // polyline from its first to its last control point: every point lies on
 // the curve and every chord stays within `tol` of it (a degree-1 polygon
 // gives its two points). The buffer `out` is emptied first and then filled;

@@ -190,6 +190,14 @@ TEST(GeomListCopy, LevelCopyIsDeepAndIndependent) {
   EXPECT_EQ(dx, 1.0f);
   EXPECT_EQ(dy, -2.0f);
 
+  // A moved-from level is left empty and usable.
+  Level moved(src);
+  Level taken(std::move(moved));
+  EXPECT_EQ(taken.count(), 3);
+  EXPECT_EQ(moved.count(), 0);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(moved.current(), nullptr);
+  EXPECT_EQ(moved.at(0), nullptr);
+
   // Assignment copies as deeply.
   Level assigned;
   assigned = src;

@@ -14,7 +14,7 @@ namespace {
 
 // The curve of degree n at t, by de Casteljau in double precision.
 Point3 eval(int n, const Point3* p, double t) {
-  double x[4], y[4], z[4];
+  double x[16], y[16], z[16];
   for (int i = 0; i <= n; ++i) {
     x[i] = p[i].x;
     y[i] = p[i].y;
@@ -140,6 +140,28 @@ TEST_F(Nurbs, UnusableCoordinatesEnd) {
   std::vector<Point3> out;
   EXPECT_GE(bez_polyline(3, bad, out, 0.01f), 2);
   EXPECT_EQ(out.front(), bad[0]);
+}
+
+TEST_F(Nurbs, HigherDegreesStayInsideTheirArrays) {
+  // A quartic (a five-point curve) flattens onto its own curve.
+  const Point3 q[5] = {{0, 0, 0}, {1, 3, 0}, {2, -3, 0}, {3, 3, 0}, {4, 0, 0}};
+  std::vector<Point3> out;
+  const int n = bez_polyline(4, q, out, 0.01f);
+  ASSERT_GT(n, 2);
+  EXPECT_EQ(out.back(), q[4]);
+  for (const Point3& pt : out) {
+    double best = 1e9;
+    for (int i = 0; i <= 2000; ++i) best = std::fmin(best, dist(eval(4, q, i / 2000.0), pt));
+    EXPECT_LT(best, 0.01);
+  }
+  // Beyond the largest degree only its points are used.
+  std::vector<Point3> many(40);
+  for (size_t i = 0; i < many.size(); ++i) many[i] = Point3(static_cast<float>(i), (i % 2) * 1.0f, 0);
+  bez_polyline(39, many.data(), out, 0.01f);
+  EXPECT_EQ(out.back(), many[BEZ_MAX_DEGREE]);
+  Point3 left[BEZ_MAX_DEGREE + 1], right[BEZ_MAX_DEGREE + 1];
+  bez_split(39, many.data(), 0.5f, left, right);
+  EXPECT_EQ(right[BEZ_MAX_DEGREE], many[BEZ_MAX_DEGREE]);
 }
 
 TEST_F(Nurbs, InitialFlatteningTolerance) { EXPECT_EQ(bez_flat_tolerance2(), 2.5e-05f); }
