@@ -344,10 +344,7 @@ int DirectoryNotEmpty(const char* path) {
 char* CurrentDirectory(char* buffer, std::size_t size) {
   if (!buffer || size == 0) return buffer;
   buffer[0] = '\0';
-  if (!curdir_name(buffer, size)) {
-    // curdir_name answers null for "/" too (no last component).
-    if (buffer[0] == '\0') return buffer;
-  }
+  if (!curdir_name(buffer, size)) return buffer;  // empty: unknown or too long
   std::size_t n = std::strlen(buffer);
   if (n > 0 && buffer[n - 1] != '/') {
     if (n + 1 >= size) {
