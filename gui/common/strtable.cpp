@@ -224,7 +224,11 @@ int FileCopy(const char* source, const char* target) {
     std::fclose(in);
     return STR_NOMEM;
   }
-  std::FILE* out = target ? std::fopen(target, "w+b") : nullptr;
+  // A copy onto the source itself would truncate it before reading it.
+  struct stat from, to;
+  bool same = target && ::stat(source, &from) == 0 && ::stat(target, &to) == 0 &&
+              from.st_dev == to.st_dev && from.st_ino == to.st_ino;
+  std::FILE* out = target && !same ? std::fopen(target, "w+b") : nullptr;
   if (!out) {
     std::fclose(in);
     return STR_NOTARGET;

@@ -131,7 +131,8 @@ int FileMove(const char* old_name, const char* new_name);
 
 // Copies source to target (created or truncated) in 2048-byte blocks.
 // 15 when the source is no existing file or cannot be read, 16 when the
-// target cannot be opened, or a write or its close fails; else 0.
+// target cannot be opened (or is the source itself, which would be
+// truncated), or a write or its close fails; else 0.
 int FileCopy(const char* source, const char* target);
 
 // Copies the bytes a to b inclusive (b = -1: to the end) of the open source

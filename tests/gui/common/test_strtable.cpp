@@ -307,6 +307,9 @@ TEST_F(Dir, FileCopyAndCopyRange) {
   EXPECT_EQ(FileCopy(path("missing").c_str(), path("dst").c_str()), 15);
   EXPECT_EQ(FileCopy(tmp_.path().c_str(), path("dst").c_str()), 15);
   EXPECT_EQ(FileCopy(path("src").c_str(), path("no/dir/dst").c_str()), 16);
+  // Onto itself (also through another name): refused, the source kept.
+  EXPECT_EQ(FileCopy(path("src").c_str(), (tmp_.path() + "/./src").c_str()), 16);
+  EXPECT_EQ(read_file(path("src")), bytes);
   // Every write and the close are checked: a device that refuses writes.
   EXPECT_EQ(FileCopy(path("src").c_str(), "/dev/full"), 16);
 
