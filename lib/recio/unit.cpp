@@ -132,6 +132,8 @@ int close_unit(Unit* u, Disposition disp) {
   }
   // A write that failed earlier leaves the file incomplete: the close says so.
   if (u->wrote && ferror(u->fp) && st == IO_OK) st = IO_WRITE;
+  // The last flush is a write: its failure (a full disk) is a write error.
+  if (u->wrote && fflush(u->fp) != 0 && st == IO_OK) st = IO_WRITE;
   if (fclose(u->fp) != 0 && st == IO_OK) st = IO_CLOSE;
   if (!u->replace.temp.empty()) {
     const platform::Replacement& rep = u->replace;

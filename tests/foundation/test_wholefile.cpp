@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -197,6 +198,23 @@ INSTANTIATE_TEST_SUITE_P(Writers, WholeFile, ::testing::ValuesIn(writers()),
                              if (c == ' ') c = '_';
                            return n;
                          });
+
+// A unit still open when the program ends is closed by the exit handler; a
+// close that fails there ends the run with exit code 1, not with success,
+// and the old file stays.
+TEST(ReplacedUnit, FailedCloseAtExitIsNoSuccess) {
+  tvrtest::FullDisk disk;
+  ASSERT_FALSE(disk.path().empty());
+  const std::string path = disk.file("r.txt");
+  ASSERT_TRUE(tvrtest::write_file(path, "old\r\n"));
+  const int rc = disk.run_full([&] {
+    if (recio::open(kUnit, path, recio::FileStatus::Replace) != 0) return 2;
+    if ((recio::write(kUnit) << 5).end() != 0) return 3;  // still in the stream's buffer
+    std::exit(0);
+  });
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(tvrtest::read_file(path), "old\r\n");
+}
 
 // Record units: deleting at the close removes the file being replaced and
 // the old one; a unit being replaced is found by its name.
