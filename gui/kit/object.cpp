@@ -56,6 +56,15 @@ void Object::set_region(const Rect& r) {
   changed();
 }
 
+Rect Object::screen_region() const {
+  Rect r = region_;
+  for (const Object* p = parent_; p; p = p->parent_) {
+    r.left += p->region_.left;
+    r.top += p->region_.top;
+  }
+  return r;
+}
+
 void Object::set_state(unsigned s, bool on) {
   unsigned next = on ? (states_ | s) : (states_ & ~s);
   if (next == states_) return;

@@ -70,6 +70,9 @@ class Object {
   // Place and size, in tenths of a cell, relative to the parent's client area.
   const Rect& region() const { return region_; }
   void set_region(const Rect& r);
+  // The region on the screen: offset by the place of every enclosing object
+  // (a window's place is its client area's place on the screen).
+  Rect screen_region() const;
   bool minicells() const { return minicells_; }
 
   int number() const { return number_; }

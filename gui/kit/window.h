@@ -1,6 +1,11 @@
 // Windows of the kit: the plain window, the modal dialog with its own loop,
 // the message window, the shared error system and the wait cursor.
 //
+// A window that is put on the screen and does not have `owner_deletes` set
+// belongs to the window manager once it is closed (it is deleted then): make
+// such windows with new. Dialogs run modally may live anywhere: closing a
+// running dialog only ends its loop.
+//
 // A window's region is its client area (the frame and title lie outside it),
 // in cells. Adding a window to the window manager puts it on the screen;
 // its children are placed relative to the client area.

@@ -138,6 +138,8 @@ TEST(KitUnits, MiniCellsAreATenthOfACell) {
   EXPECT_EQ(files->region().left, kit::cells(55));
   EXPECT_EQ(files->region().right(), kit::cells(88));
   EXPECT_LE(files->region().right(), w.region().width);
+  // On the screen the list lies inside the group inside the window.
+  EXPECT_EQ(list->screen_region(), (kit::Rect{170, 70, 530, 120}));
   // A mini-cell button without a height is one cell high.
   kit::Button b(0, 0, 110, "x", kit::ButtonKind::push, true);
   EXPECT_EQ(b.region(), (kit::Rect{0, 0, 110, 10}));
