@@ -203,7 +203,8 @@ bool ScriptKit::step(kit::EventQueue& queue) {
       mistake("no such target");
       return true;
     }
-    queue.put(kit::Event(verb == "click" ? kit::ev::click : kit::ev::dclick, t));
+    queue.put(kit::Event(kit::ev::click, t));
+    if (verb == "dclick") queue.put(kit::Event(kit::ev::dclick, t));
   } else if (verb == "type") {
     kit::Object* f = current ? current->current_object() : nullptr;
     if (!f || !(kit::as<kit::StringField>(f) || kit::as<kit::ComboBox>(f))) {

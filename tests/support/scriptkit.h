@@ -3,7 +3,7 @@
 //
 // Script lines (blank lines and lines starting with "//" are skipped):
 //   click TARGET     a click on the target (a button is pressed, an item chosen, a field focused)
-//   dclick TARGET    a double click
+//   dclick TARGET    a double click: a click, then the double click, as a mouse gives them
 //   type TEXT        types TEXT into the current window's focused field, one character at a time
 //   key Enter        Enter in the current window
 //   key Escape       Escape: the close event for the current window

@@ -161,6 +161,7 @@ class FltkBackend : public kit::Backend {
   }
 
   int open() override {
+    if (fl_display) return kit::started;  // FLTK keeps one display per process
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return kit::no_display;
     Display* d = XOpenDisplay(name);

@@ -10,7 +10,8 @@
 //
 // The display named by DISPLAY is opened and checked before FLTK uses it, so
 // a machine without display gives kit::no_display from Application::start
-// instead of ending the process.
+// instead of ending the process. FLTK keeps the display it was given for the
+// rest of the process: a later back-end of the same process uses it again.
 //
 //   kit::Application app(argc, argv, kit::fltk::make_backend());
 //   if (app.start() != kit::started) { ...; return 1; }

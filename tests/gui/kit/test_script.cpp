@@ -118,7 +118,7 @@ log: box "Error": OK with 'abcdefghijkl'
 
   EXPECT_EQ(w->notes, (std::vector<std::string>{
                           "entered abcdefghijkl", "show files on", "pause in", "single alpha",
-                          "double home", "filter *.*", "tick, bar at 3", "tick, bar at 2",
+                          "single home", "double home", "filter *.*", "tick, bar at 3", "tick, bar at 2",
                           "box gave -2996", "off screen"}));
   EXPECT_EQ(tvrtest::ScriptKit::screen(), "(empty screen)\n");
   delete w;

@@ -56,6 +56,14 @@ std::string spot(const kit::Object* o) {
 
 void give_up(void*) { kit::put_event(kit::Event(kit::ev::exit)); }
 
+// FLTK opens one display per process: the tests of this program share one
+// virtual display (ctest runs each test in a process of its own anyway).
+const tvrtest::XDisplay& display() {
+  static tvrtest::XDisplay x;
+  return x;
+}
+
+// First in this file: once FLTK holds a display, the process keeps it.
 TEST(KitFltk, WithoutADisplayTheStartFails) {
   tvrtest::EnvGuard vars;
   vars.unset("DISPLAY");
@@ -67,7 +75,7 @@ TEST(KitFltk, WithoutADisplayTheStartFails) {
 }
 
 TEST(KitFltk, ADrivenWindowGivesTheEventsOfTheScriptedRun) {
-  tvrtest::XDisplay x;
+  const tvrtest::XDisplay& x = display();
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
   tvrtest::EnvGuard vars;
   vars.set("DISPLAY", x.name());
@@ -134,6 +142,49 @@ TEST(KitFltk, ADrivenWindowGivesTheEventsOfTheScriptedRun) {
   EXPECT_EQ(shot.height, window_h);
   EXPECT_GT(shot.colours, 1);
   EXPECT_EQ(std::system(("pnmtopng '" + ppm + "' > '" + png + "' 2>/dev/null").c_str()), 0);
+}
+
+TEST(KitFltk, TimersTickThroughTheToolkitsTimeouts) {
+  const tvrtest::XDisplay& x = display();
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  tvrtest::EnvGuard vars;
+  vars.set("DISPLAY", x.name());
+  kit::Application app({"kittest"}, kit::fltk::make_backend());
+  ASSERT_EQ(app.start(), kit::started);
+  // After two ticks the timer is switched off and on again by events, after
+  // four the window is closed.
+  struct Ticked : kit::Window {
+    Ticked() : kit::Window(1, 1, 20, 4, "Timer test") {}
+    int handle_event(const kit::Event& e) override {
+      if (e.code != kit::ev::tick) return kit::Window::handle_event(e);
+      ++ticks;
+      if (ticks == 2) {
+        timer->handle_event(kit::Event(kit::ev::timer_off));
+        timer->handle_event(kit::Event(kit::ev::timer_on));
+      }
+      if (ticks == 4) {
+        kit::Event c(kit::ev::close);
+        c.target = this;
+        kit::put_event(c);
+        timer->remove_recipient(this);
+      }
+      return e.code;
+    }
+    kit::Timer* timer = nullptr;
+    int ticks = 0;
+  };
+  auto* w = new Ticked;
+  w->set_owner_deletes(true);
+  w->timer = new kit::Timer(20);
+  w->timer->add_recipient(w);
+  app.event_manager().add(w->timer);
+  app.window_manager().add(w);
+  Fl::add_timeout(10.0, give_up);
+  EXPECT_EQ(app.run(), kit::ev::closed);
+  Fl::remove_timeout(give_up);
+  EXPECT_EQ(w->ticks, 4);
+  EXPECT_TRUE(w->timer->on());
+  delete w;
 }
 
 }  // namespace
