@@ -25,7 +25,12 @@ void put_event_front(const Event& e) {
 Timer::Timer(int interval_ms, bool on) : interval_(interval_ms < 1 ? 1 : interval_ms), on_(on) {}
 
 Timer::~Timer() {
-  if (g_app) g_app->event_manager().forget(this);
+  if (!g_app) return;
+  if (on_) {
+    on_ = false;
+    g_app->backend().timer_switched(*this);
+  }
+  g_app->event_manager().forget(this);
 }
 
 int Timer::handle_event(const Event& event) {

@@ -133,6 +133,7 @@ class Object {
   virtual void child_removed(Object* child);
   // The child list itself, for lists that keep their items in order.
   std::vector<Object*>& child_list() { return children_; }
+  std::vector<Object*>& support_list() { return support_; }
 
   std::string text_;
 

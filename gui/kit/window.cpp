@@ -12,9 +12,55 @@ namespace kit {
 
 // ---- Window ----
 
+FramePart::FramePart(Kind kind) : Object(0, 0, 0, 0), kind_(kind) {}
+
 Window::Window(int left, int top, int width, int height, const std::string& title, bool minicells)
     : Object(left, top, width, height, minicells) {
   text_ = title;
+  set_frame(Frame{});
+}
+
+void Window::set_text(const std::string& t) {
+  Object::set_text(t);
+  for (Object* s : support())
+    if (auto* p = as<FramePart>(s); p && p->kind() == FramePart::Kind::title) p->set_text(t);
+}
+
+Frame Window::frame() const {
+  Frame f{false, false, false, false, false};
+  for (const Object* s : support()) {
+    if (auto* p = as<FramePart>(s)) {
+      switch (p->kind()) {
+        case FramePart::Kind::border: f.border = true; break;
+        case FramePart::Kind::maximize: f.maximize = true; break;
+        case FramePart::Kind::minimize: f.minimize = true; break;
+        case FramePart::Kind::system: f.system = true; break;
+        case FramePart::Kind::title: f.title = true; break;
+      }
+    }
+  }
+  return f;
+}
+
+void Window::set_frame(const Frame& f) {
+  std::vector<Object*> old;
+  for (Object* s : support())
+    if (as<FramePart>(s)) old.push_back(s);
+  for (Object* o : old) delete o;
+  auto part = [this](bool on, FramePart::Kind k) {
+    if (!on) return;
+    auto* p = new FramePart(k);
+    if (k == FramePart::Kind::title) p->set_text(text_);
+    add_support(p);
+  };
+  part(f.border, FramePart::Kind::border);
+  part(f.maximize, FramePart::Kind::maximize);
+  part(f.minimize, FramePart::Kind::minimize);
+  part(f.system, FramePart::Kind::system);
+  part(f.title, FramePart::Kind::title);
+  // The frame parts lead the support list.
+  std::stable_partition(support_list().begin(), support_list().end(),
+                        [](Object* o) { return as<FramePart>(o) != nullptr; });
 }
 
 namespace {

@@ -11,7 +11,7 @@
 // its children are placed relative to the client area.
 //
 //   auto* w = new kit::Window(17, 6, 90, 19, "File Service");
-//   w->set_frame({.border = true, .system = true});
+//   w->set_frame({.border = true, .system = true});   // the default frame has a title too
 //   w->set_owner_deletes(true);          // survives its close; gets ev::off_screen
 //   kit::window_manager()->add(w);
 //
@@ -34,6 +34,22 @@ struct Frame {
   bool system = true;    // the system (close) button
   bool minimize = false;
   bool maximize = false;
+  bool title = true;     // the title bar, showing the window's title
+};
+
+// One part of a window's frame. A window keeps its frame parts among its
+// support objects (border, maximize, minimize, system button, title, in this
+// order), so that walks over the support list meet them; Window::set_frame
+// makes them.
+class FramePart : public Object {
+ public:
+  enum class Kind { border, maximize, minimize, system, title };
+  explicit FramePart(Kind kind);
+  const char* class_name() const override { return "FramePart"; }
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
 };
 
 class Window : public Object {
@@ -46,9 +62,12 @@ class Window : public Object {
 
   const std::string& title() const { return text_; }
   void set_title(const std::string& t) { set_text(t); }
+  // The title part shows the window's title.
+  void set_text(const std::string& t) override;
 
-  const Frame& frame() const { return frame_; }
-  void set_frame(const Frame& f) { frame_ = f; changed(); }
+  // The frame as its parts stand; set_frame replaces the parts.
+  Frame frame() const;
+  void set_frame(const Frame& f);
 
   // Centred on the screen when it is added to the window manager.
   bool centred() const { return centred_; }
@@ -73,7 +92,6 @@ class Window : public Object {
   void forget(const Object* o);
 
  private:
-  Frame frame_;
   bool centred_ = false;
   bool owner_deletes_ = false;
   Object* current_object_ = nullptr;

@@ -85,12 +85,13 @@ std::string ScriptKit::tree(const kit::Object& o, int depth) {
   if (o.minicells()) s += " mini";
   s += states_of(o);
   if (auto* w = kit::as<kit::Window>(&o)) {
-    const kit::Frame& f = w->frame();
+    const kit::Frame f = w->frame();
     s += " frame:";
     if (f.border) s += " border";
     if (f.system) s += " system";
     if (f.minimize) s += " minimize";
     if (f.maximize) s += " maximize";
+    if (f.title) s += " title";
     if (w->owner_deletes()) s += " owner-deletes";
     if (w->current_object()) s += " focus " + kit::describe(w->current_object());
   }
@@ -120,6 +121,7 @@ std::string ScriptKit::tree(const kit::Object& o, int depth) {
   s += "\n";
   for (const kit::Object* c : o.children()) s += tree(*c, depth + 1);
   for (const kit::Object* c : o.support()) {
+    if (kit::as<kit::FramePart>(c)) continue;  // shown on the window's line
     std::string sub = tree(*c, depth + 1);
     sub.insert(static_cast<std::size_t>(depth + 1) * 2, "+ ");
     s += sub;

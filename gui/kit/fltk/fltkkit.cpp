@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,7 @@ void on_tick(void* p) {
 class FltkBackend : public kit::Backend {
  public:
   ~FltkBackend() override {
+    for (kit::Timer* t : ticking_) Fl::remove_timeout(on_tick, t);
     for (auto& [w, n] : natives_) delete n.win;
     for (auto& [b, img] : images_) delete img;
   }
@@ -217,7 +219,11 @@ class FltkBackend : public kit::Backend {
 
   void timer_switched(kit::Timer& t) override {
     Fl::remove_timeout(on_tick, &t);
-    if (t.on()) Fl::add_timeout(t.interval() / 1000.0, on_tick, &t);
+    ticking_.erase(&t);
+    if (t.on()) {
+      Fl::add_timeout(t.interval() / 1000.0, on_tick, &t);
+      ticking_.insert(&t);
+    }
   }
 
   void wait_cursor(bool on) override {
@@ -278,6 +284,7 @@ class FltkBackend : public kit::Backend {
     if (!n.win) {
       n.win = new KitWindow(&kw, px_x(r.left), px_y(r.top), px_x(r.width), px_y(r.height));
       n.win->end();
+      n.win->border(kw.frame().border || kw.frame().title ? 1 : 0);
     }
     n.win->copy_label(kw.title().c_str());
     if (n.win->w() != px_x(r.width) || n.win->h() != px_y(r.height))
@@ -483,6 +490,7 @@ class FltkBackend : public kit::Backend {
   }
 
   std::map<const kit::Object*, Native> natives_;
+  std::set<kit::Timer*> ticking_;
   std::map<const kit::Bitmap*, Fl_RGB_Image*> images_;
   std::vector<std::unique_ptr<std::vector<std::uint8_t>>> pixels_;
   bool dirty_ = true;

@@ -1,6 +1,9 @@
 // Geometry manager, attachments, relative constraints and mini-cells.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "gui/kit/kit.h"
 #include "tests/support/scriptkit.h"
 
@@ -120,6 +123,28 @@ TEST(KitGeometry, AConstraintForgetsAnObjectThatGoesAway) {
   q.dialog.layout();  // the bar's reference is gone: it stays as it was
   EXPECT_EQ(span(q.bar), (Span{10, 20}));
   EXPECT_EQ(span(q.question), (Span{6, 49}));
+}
+
+TEST(KitFrame, FramePartsAreSupportObjectsInOrder) {
+  kit::Window w(0, 0, 50, 8, "Question");
+  w.set_frame({.border = true, .system = true, .minimize = true, .maximize = true});
+  w.add_support(new kit::GeometryManager);
+  std::vector<std::string> parts;
+  for (const kit::Object* s : w.support()) {
+    if (auto* p = kit::as<kit::FramePart>(s))
+      parts.push_back(std::to_string(static_cast<int>(p->kind())) + p->text());
+    else
+      parts.push_back(s->class_name());
+  }
+  EXPECT_EQ(parts, (std::vector<std::string>{"0", "1", "2", "3", "4Question", "GeometryManager"}));
+  w.set_title("Other");
+  EXPECT_EQ(w.support()[4]->text(), "Other");
+  // Replacing the frame keeps the other helpers, after the frame parts.
+  w.set_frame({.border = false, .system = true, .title = false});
+  ASSERT_EQ(w.support().size(), 2u);
+  EXPECT_STREQ(w.support()[1]->class_name(), "GeometryManager");
+  EXPECT_TRUE(w.frame().system);
+  EXPECT_FALSE(w.frame().border);
 }
 
 TEST(KitUnits, MiniCellsAreATenthOfACell) {

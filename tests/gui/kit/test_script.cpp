@@ -39,7 +39,7 @@ TEST(KitScript, EveryObjectKindDumped) {
   EXPECT_TRUE(run.errors().empty());
 
   const char* golden = R"(== dump 1
-Window "Kit test" 2,2 40x14 frame: border system minimize owner-deletes
+Window "Kit test" 2,2 40x14 frame: border system minimize title owner-deletes
   Prompt "Name:" 1,1 6x1
   StringField #11 8,1 20x1 limit 12
   Button "Show files" 1,3 14x1 check
@@ -61,7 +61,7 @@ text" 22,7 16x2 read-only
   Button "Cancel" 31,12 8x1 push value 6002
 log: timer 1000 ms on
 == dump 2
-Window "Kit test" 2,2 40x14 frame: border system minimize owner-deletes focus ComboBox "*.*"
+Window "Kit test" 2,2 40x14 frame: border system minimize title owner-deletes focus ComboBox "*.*"
   Prompt "Name:" 1,1 6x1
   StringField "abcdefghijkl" #11 8,1 20x1 limit 12
   Button "Show files" 1,3 14x1 [checked] check
@@ -86,10 +86,10 @@ log: wait cursor off
 log: tick
 log: tick
 == dump 3
-MessageWindow "Error" 27,10 26x5 frame: border system focus Button "OK"
+MessageWindow "Error" 27,10 26x5 frame: border system title focus Button "OK"
   TextBox "OK with 'abcdefghijkl'" 2,1 22x1 read-only
   Button "OK" 8,3 10x1 push value -2996 default ends
-Window "Kit test" 2,2 40x14 frame: border system minimize owner-deletes focus Button "OK"
+Window "Kit test" 2,2 40x14 frame: border system minimize title owner-deletes focus Button "OK"
   Prompt "Name:" 1,1 6x1
   StringField "abcdefghijkl" #11 8,1 20x1 limit 12
   Button "Show files" 1,3 14x1 [checked] check
