@@ -176,6 +176,8 @@ int Dialog::run() {
       wm.dispatch(e);
     } else if (!ev::is_input(e.code)) {
       held.push_back(e);
+    } else if (e.source) {
+      e.source->changed();  // the toolkit may show the ignored input: show the object as it is
     }
     if (!wm.on_screen(this)) break;  // taken off the screen by a handler
   }

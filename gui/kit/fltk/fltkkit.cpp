@@ -183,7 +183,10 @@ class FltkBackend : public kit::Backend {
   bool wait(kit::EventQueue& queue) override {
     sync();
     while (queue.empty()) {
-      if (natives_.empty()) return true;  // nothing can give input; the kit decides
+      if (natives_.empty()) {  // no window to give input: only timers can
+        Fl::wait(0.05);
+        return true;
+      }
       Fl::wait(1e20);
     }
     return true;
