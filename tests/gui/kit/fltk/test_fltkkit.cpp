@@ -144,6 +144,35 @@ TEST(KitFltk, ADrivenWindowGivesTheEventsOfTheScriptedRun) {
   EXPECT_EQ(std::system(("pnmtopng '" + ppm + "' > '" + png + "' 2>/dev/null").c_str()), 0);
 }
 
+TEST(KitFltk, ReturnPressesTheDefaultButtonOfTheBoxInFront) {
+  const tvrtest::XDisplay& x = display();
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  tvrtest::EnvGuard vars;
+  vars.set("DISPLAY", x.name());
+  kit::Application app({"kittest"}, kit::fltk::make_backend());
+  ASSERT_EQ(app.start(), kit::started);
+  auto* w = new tvrtest::SampleWindow;
+  w->set_owner_deletes(true);
+  w->set_title("Kit box test");
+  app.window_manager().add(w);
+  Driver driver(
+      "set -e\n"
+      "W=$(xdotool search --sync --onlyvisible --name '^Kit box test$' | head -n 1)\n"
+      "sleep 0.3\n"
+      "xdotool mousemove --window $W " + spot(w->ok) + " click 1\n"
+      "B=$(xdotool search --sync --onlyvisible --name '^Error$' | head -n 1)\n"
+      "sleep 0.2\n"
+      "xdotool mousemove --window $B 10 10 key Return\n"
+      "sleep 0.2\n"
+      TVR_WMCLOSE " $W\n");
+  Fl::add_timeout(30.0, give_up);
+  EXPECT_EQ(app.run(), kit::ev::closed);
+  Fl::remove_timeout(give_up);
+  EXPECT_EQ(driver.wait(), 0);
+  EXPECT_EQ(w->notes, (std::vector<std::string>{"box gave -2996", "off screen"}));
+  delete w;
+}
+
 TEST(KitFltk, TimersTickThroughTheToolkitsTimeouts) {
   const tvrtest::XDisplay& x = display();
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
