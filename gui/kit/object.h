@@ -100,6 +100,7 @@ class Object {
   // The window at the top of the object's parents (the object itself when it
   // is a window without parent); none for a free object.
   Window* window();
+  const Window* window() const { return const_cast<Object*>(this)->window(); }
   // True when the object is this one or lies below it.
   bool is_within(const Object* ancestor) const;
 

@@ -2,8 +2,9 @@
 // the message window, the shared error system and the wait cursor.
 //
 // A window that is put on the screen and does not have `owner_deletes` set
-// belongs to the window manager once it is closed (it is deleted then): make
-// such windows with new. Dialogs run modally may live anywhere: closing a
+// belongs to the window manager: it is deleted when it is closed, or when
+// the application ends while it is still on the screen. Make such windows
+// with new. Dialogs run modally may live anywhere: closing a
 // running dialog only ends its loop.
 //
 // A window's region is its client area (the frame and title lie outside it),
