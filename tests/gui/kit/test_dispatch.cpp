@@ -279,6 +279,63 @@ TEST(KitTimer, SwitchingDropsAQueuedTick) {
   EXPECT_TRUE(run.app().event_manager().queue().empty());
 }
 
+// A dialog that counts down on a timer and closes itself at 0 through the
+// queue; PAUSE switches the timer off while it is pressed in.
+class Countdown : public kit::Dialog {
+ public:
+  explicit Countdown(int seconds) : kit::Dialog(0, 0, 50, 8, "Countdown") {
+    bar = new kit::ProgressBar(10, 4, 24, 1, 0, seconds, seconds);
+    pause = new kit::Button(34, 4, 6, "PAUSE", kit::ButtonKind::toggle);
+    pause->set_value(10001);
+    auto* yes = new kit::Button(10, 6, 10, "YES");
+    yes->set_value(kit::ev::yes);
+    yes->set_ends_dialog(true);
+    add(bar);
+    add(pause);
+    add(yes);
+    timer = new kit::Timer(1000);
+    timer->add_recipient(this);
+    kit::event_manager()->add(timer);
+  }
+  ~Countdown() override { timer->remove_recipient(this); }
+  int handle_event(const kit::Event& e) override {
+    if (e.code == kit::ev::tick) {
+      bar->set_value(bar->value() - 1);
+      if (bar->value() == 0) kit::put_event(kit::Event(kit::ev::close_alias));
+      return e.code;
+    }
+    if (e.code == 10001) {
+      timer->handle_event(kit::Event(pause->checked() ? kit::ev::timer_off : kit::ev::timer_on));
+      return e.code;
+    }
+    return kit::Dialog::handle_event(e);
+  }
+  kit::ProgressBar* bar;
+  kit::Button* pause;
+  kit::Timer* timer;
+};
+
+TEST(KitModal, ACountdownClosesTheDialogAndPauseHoldsIt) {
+  struct Case {
+    const char* script;
+    int result;
+    int bar;  // where the count stood at the end
+  } cases[] = {
+      {"tick 5\n", kit::ev::closed, 0},
+      {"tick 2\nclick PAUSE\ntick 10\nclick YES\n", kit::ev::yes, 3},
+      {"tick 2\nclick PAUSE\ntick 10\nclick PAUSE\ntick 3\n", kit::ev::closed, 0},
+      {"tick 4\nclose\n", kit::ev::closed, 1},
+  };
+  for (const Case& c : cases) {
+    ScriptedApp run({"t"}, c.script);
+    Countdown d(5);
+    EXPECT_EQ(d.run(), c.result) << c.script;
+    EXPECT_EQ(d.bar->value(), c.bar) << c.script;
+    EXPECT_TRUE(run.errors().empty()) << c.script;
+    EXPECT_EQ(run.output().find("script ended"), std::string::npos) << c.script;
+  }
+}
+
 TEST(KitApplication, ArgumentsAndAFailedStart) {
   const char* argv[] = {"yesnobox", "-q", "two words", nullptr};
   kit::Application app(3, const_cast<char**>(argv),
