@@ -24,6 +24,8 @@ static const char sccs_id[] = "@(#) environ 1.1 TALVOR";
 
 namespace {
 
+bool g_windowed = false;  // env_windowed_texts
+
 msgdb* g_env = nullptr;
 msgdb* g_cfg = nullptr;
 msgdb* g_txt = nullptr;
@@ -136,7 +138,10 @@ std::string read_workzone_number(const std::string& path) {
   bool got = first_line_of_fd(fd, line);
   close(fd);
   line = cut_trailing(line);
-  if (!got) err_fatalf("Error reading file '%s'\n", path.c_str());
+  if (!got) {
+    if (g_windowed) err_fatalf("Error reading '%s' file\n", path.c_str());
+    err_fatalf("Error reading file '%s'\n", path.c_str());
+  }
   return line;
 }
 
@@ -299,10 +304,17 @@ int path_origin(char* out, int size, const char* name, const char* value) {
   return 0;
 }
 
+int env_windowed_texts(int flag) {
+  int old = g_windowed ? 1 : 0;
+  g_windowed = flag != 0;
+  return old;
+}
+
 void load_environ() {
   if (g_env || g_loading) return;
   g_loading = true;
-  err_tracef("LOADING ENVIRONMENT FILES ....");
+  if (g_windowed) err_tracef("LOADING ENVIRONNMENT FILES ....");
+  else err_tracef("LOADING ENVIRONMENT FILES ....");
   int verbose = err_verbose(0);
 
   const char* home = std::getenv("TVRHOME");
@@ -310,7 +322,7 @@ void load_environ() {
   std::string root(home);
   if (!root.empty() && (root.back() == '/' || root.back() == '\\')) root.pop_back();
   const std::string inst = root + "/config/environ.cfg";
-  err_tracef("loading configuration file '%s'", inst.c_str());
+  if (!g_windowed) err_tracef("loading configuration file '%s'", inst.c_str());
   msgdb* db = load_messages(nullptr, inst.c_str());
   if (!db) err_fatalf("Error loading '%s'\n", inst.c_str());
   g_env = db;
@@ -340,7 +352,7 @@ void load_environ() {
     break;
   }
   if (!first_layer.empty()) {
-    err_tracef("loading configuration file '%s'", first_layer.c_str());
+    if (!g_windowed) err_tracef("loading configuration file '%s'", first_layer.c_str());
     if (!load_messages(g_env, first_layer.c_str()))
       err_fatalf("Error loading '%s'\n", first_layer.c_str());
 

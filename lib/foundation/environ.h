@@ -27,6 +27,14 @@ int path_origin(char* out, int size, const char* name, const char* value);
 // exists already). Failures are fatal.
 void load_environ();
 
+// The traces and texts of the windowed programs (for the whole process): the
+// first trace of load_environ reads "LOADING ENVIRONNMENT FILES ....", the
+// "loading configuration file" traces are not issued, and a workzone's
+// workzone.num that cannot be read is reported as "Error reading '<file>'
+// file\n". Sets the switch to (flag != 0), returns the previous setting; off
+// at start.
+int env_windowed_texts(int flag);
+
 // Loads the file "entry/name" of every entry of the list on top of db, from
 // the last entry to the first; returns db, or a new empty database when db
 // was NULL and nothing was loaded.

@@ -17,6 +17,8 @@ namespace {
 
 bool is_sep_char(char c) { return c == '/' || c == '\\'; }
 
+bool g_windowed_reports = false;  // expand_windowed_reports
+
 // Characters that end a bare name after "$" (kind '$') or "?" (kind '?').
 bool ends_name(char kind, char c) {
   if (c == kind) return true;
@@ -67,7 +69,7 @@ struct Expander {
       if (i + 1 < n && src[i + 1] == kind) {
         if (space == 0) {
           std::string s(src);
-          if (kind == '$') {
+          if (kind == '$' && !g_windowed_reports) {
             int w = static_cast<int>(src.size() < 80 ? src.size() : 80);
             err_warnf(" expchaine(%*s...) : buffer too small !", w, s.c_str());
           } else {
@@ -188,6 +190,12 @@ std::string normalise(std::string_view s) {
 }
 
 }  // namespace
+
+int expand_windowed_reports(int flag) {
+  int old = g_windowed_reports ? 1 : 0;
+  g_windowed_reports = flag != 0;
+  return old;
+}
 
 void expchaine(char* buffer, int* status, int len) {
   (void)sccs_id;

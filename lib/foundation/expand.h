@@ -33,3 +33,9 @@ void expfile_f(const char* text, int textlen, char* buffer, int buflen, int* sta
 // Deepest nesting of references inside inserted values; a deeper chain
 // (a variable that refers back to itself) ends with WF_SYNTAX.
 constexpr int EXPAND_MAX_DEPTH = 32;
+
+// The reports of the windowed programs (for the whole process): a "$$" that
+// finds no space left is reported like "??", " expchaine(<text>) : buffer
+// too small !" (the "%80s..." form for a text longer than 80 characters).
+// Sets the switch to (flag != 0), returns the previous setting; off at start.
+int expand_windowed_reports(int flag);

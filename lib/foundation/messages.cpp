@@ -280,8 +280,24 @@ void resolve_value(const Dynamic* a, const char* value, long limit, std::string&
   }
 }
 
+bool g_sentences = false;
+
+// Loader failures that are no fault of one line.
+enum class FileError { Open, Load };
+
 [[noreturn]] void msg_line_error(const char* file, int line, const std::string& text) {
+  if (g_sentences) err_fatalf("load_messages: file '%s', line %d: %s\n", file, line, text.c_str());
   err_fatalf("load_messages: file '%s', line %d : %s", file, line, text.c_str());
+}
+
+[[noreturn]] void msg_file_error(const char* file, FileError what) {
+  if (g_sentences) {
+    if (what == FileError::Open)
+      err_fatalf("load_messages: Error opening file '%s', currently used ?", file);
+    err_fatalf("fatal error loading file %s\n", file);
+  }
+  msg_line_error(file, 0, what == FileError::Open ? "Error opening file - currently used?"
+                                                  : "Error loading file.");
 }
 
 const char* lookup_variable(const char* name) {
@@ -546,6 +562,12 @@ msgdb* msgdb_new() {
   return db;
 }
 
+int msg_sentence_errors(int flag) {
+  int old = g_sentences ? 1 : 0;
+  g_sentences = flag != 0;
+  return old;
+}
+
 msg_lookup_fn msg_set_lookup(msg_lookup_fn fn) {
   msg_lookup_fn old = g_lookup;
   g_lookup = fn;
@@ -561,12 +583,18 @@ msgdb* load_messages(msgdb* db, const char* file) {
     f = nullptr;
   }
   if (!f) {
-    if (file_exists(file)) msg_line_error(file, 0, "Error opening file - currently used?");
+    if (file_exists(file)) msg_file_error(file, FileError::Open);
     return db;
   }
   Loader ld{db, file, db == nullptr};
   if (!ld.db) ld.db = msgdb_new();
-  bool ok = ld.db != nullptr;
+  if (!ld.db) {
+    // No database could be made: the allocator has warned; the caller gets
+    // no database, as for any lack of memory (not a fault of the file).
+    std::fclose(f);
+    return nullptr;
+  }
+  bool ok = true;
   if (ok) {
     long origin = dyn_strdup(arena_of(ld.db), file);
     ok = origin >= 0 && origin <= INT32_MAX;
@@ -582,13 +610,13 @@ msgdb* load_messages(msgdb* db, const char* file) {
   std::fclose(f);
   if (ok && read_failed) {
     release(ld.db);
-    msg_line_error(file, 0, "Error loading file.");
+    msg_file_error(file, FileError::Load);
   }
   if (ok && ld.skipping) msg_line_error(file, lineno, "'/if' without '/endif'");
   if (ok && ld.depth > 0) msg_line_error(file, -1, "'/if' without '/endif' at end of file.");
   if (!ok) {
     release(ld.db);
-    msg_line_error(file, 0, "Error loading file.");
+    msg_file_error(file, FileError::Load);
   }
   dyn_shrink(ld.db->rec);
   int n = section_total(ld.db);

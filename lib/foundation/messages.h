@@ -19,7 +19,8 @@ msgdb* msgdb_new();
 // line an entry; on top of an existing one a section line selects the
 // section of that name and a parameter replaces the one with the same key.
 // A missing file gives db back unchanged (NULL when none); an existing file
-// that cannot be read and every syntax error are fatal.
+// that cannot be read and every syntax error are fatal. When db is NULL and
+// no new database can be made (memory), the result is NULL.
 msgdb* load_messages(msgdb* db, const char* file);
 
 // The variable lookup of the "/if" lines. NULL selects the library's own
@@ -65,6 +66,14 @@ int hide_parameter(msgdb* db, int section, const char* line);
 // Entries created while the switch is on may be written by store_changes.
 // Sets it to (flag != 0) and returns the previous setting; on at start.
 int msg_storable(int flag);
+
+// The loader's fatal errors worded as whole sentences, the choice of the
+// windowed programs (for the whole process): "load_messages: Error opening
+// file '<file>', currently used ?", "load_messages: file '<file>', line
+// <n>: <text>\n" and "fatal error loading file <file>\n" instead of
+// "load_messages: file '<file>', line <n> : <text>". Sets the switch to
+// (flag != 0) and returns the previous setting; off at start.
+int msg_sentence_errors(int flag);
 
 // Appends a section of that name: its index, or -1 when memory is short.
 int msg_add_section(msgdb* db, const char* name);
