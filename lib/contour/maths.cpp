@@ -840,12 +840,25 @@ void centr1(int n, std::span<const float> x, std::span<const float> y, float& cx
     return;
   }
   std::vector<float> z(n, 0.0f), sx(n + 1), sy(n + 1), sz(n + 1);
+  // Beyond the diagonal of the points' box a larger tolerance keeps the
+  // same chords of one contour (every projected distance is below it; the
+  // others count as 1.0e7), so the raising ends there, also for a list it
+  // cannot shorten (separators in the list), instead of going on for ever.
+  float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
+  for (int i = 0; i < n; ++i) {
+    if (x[i] >= MATHS_SEP) continue;
+    xmin = std::min(xmin, x[i]);
+    xmax = std::max(xmax, x[i]);
+    ymin = std::min(ymin, y[i]);
+    ymax = std::max(ymax, y[i]);
+  }
+  const float diagonal = xmax >= xmin ? std::hypot(xmax - xmin, ymax - ymin) : 0.0f;
   float tol = 0.02f * static_cast<float>(n / 1000);
   int m = 0;
   do {
     tol += 0.02f;
     simpl(tol, n, x, y, z, m, sx, sy, sz);
-  } while (m > 498);
+  } while (m > 498 && tol <= diagonal + 0.02f);
   if (m > 0 && (sx[0] != sx[m - 1] || sy[0] != sy[m - 1])) {
     sx[m] = sx[0];
     sy[m] = sy[0];

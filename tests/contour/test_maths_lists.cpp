@@ -346,6 +346,19 @@ TEST(Centre, FarthestPointInsideASquare) {
   EXPECT_EQ(cy, 0);
 }
 
+TEST(Centre, ListThatSimplificationCannotShortenEnds) {
+  // 510 points, each next to a separator: no tolerance gets below 499
+  // points; the raising stops at the box's diagonal.
+  Pts p;
+  for (int i = 0; i < 170; ++i) {
+    p.add(static_cast<float>(i), 0).add(static_cast<float>(i), 1);
+    p.sep();
+  }
+  float cx = 0, cy = 0, r = 0;
+  centr1(p.n(), p.x, p.y, cx, cy, r);
+  EXPECT_TRUE(std::isfinite(r));
+}
+
 TEST(Centre, OverSeveralContours) {
   // Two squares side by side; their common box's centre lies between them.
   Pts p = square(0, 0, 10, true);
