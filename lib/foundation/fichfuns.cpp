@@ -8,7 +8,6 @@
 #include "foundation/errfuns.h"
 #include "foundation/forfile.h"
 #include "foundation/tvrerr.h"
-#include "foundation/wfbdel.h"
 #include "recio/format.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
@@ -43,12 +42,10 @@ int open_sequential(int unit, const std::string& name, int m) {
   if (name.empty()) return m == 1 ? 3 : 1;
   bool existed = recio::exists(name);
   if (m == 1 && !existed) return 3;
-  if (recio::open(unit, name, recio::FileStatus::Unknown) != recio::IO_OK) return 1;
-  if (m == 2 && existed) {
-    // Written from the start: the old file goes first.
-    if (recio::close(unit, recio::Disposition::Delete) != recio::IO_OK) return 2;
-    if (recio::open(unit, name, recio::FileStatus::New) != recio::IO_OK) return 1;
-  }
+  // Written from the start: the new file replaces the old one whole at its
+  // close, so a failed or killed writer leaves the old file.
+  const recio::FileStatus how = m == 2 ? recio::FileStatus::Replace : recio::FileStatus::Unknown;
+  if (recio::open(unit, name, how) != recio::IO_OK) return 1;
   if (m == 3) {
     // Read to the end, then step back so that the next write appends.
     static const recio::Format skip("(A1)");
@@ -114,10 +111,9 @@ bool fexist(const char* name, int namelen) {
 void openuf(const int* unit, const char* name, int namelen, const int* mode, int* status) {
   std::string path = resolved_name(name, namelen, status);
   if (*mode == 2) {
-    int dst;
-    wfbdel(path.data(), static_cast<int>(path.size()), &dst);
-    recio::open(*unit, path, recio::FileStatus::New, recio::Access::Sequential, recio::Form::Unformatted, 0,
-                recio::OnFail::Stop);
+    // The new file replaces the old one whole at its close.
+    recio::open(*unit, path, recio::FileStatus::Replace, recio::Access::Sequential,
+                recio::Form::Unformatted, 0, recio::OnFail::Stop);
     return;
   }
   if (*status != WF_OK) return;

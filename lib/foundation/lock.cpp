@@ -119,9 +119,16 @@ int lock_create(const char* name) {
   if (fd >= 0) {
     char text[32];
     int len = std::snprintf(text, sizeof text, "%lu", pid);
-    ssize_t put = ::write(fd, text, static_cast<size_t>(len) + 1);
-    (void)put;
-    ::close(fd);
+    const size_t want = static_cast<size_t>(len) + 1;
+    ssize_t put = ::write(fd, text, want);
+    int closed = ::close(fd);
+    if (put != static_cast<ssize_t>(want) || closed != 0) {
+      // A lock without our id (a full disk, a quota) would be taken for a
+      // foreign one by everybody, us included, and removed as stale again
+      // and again: it is removed at once and counts as not created.
+      ::unlink(name);
+      return -2;
+    }
     return 0;
   }
   if (errno == EEXIST) {

@@ -23,7 +23,8 @@ constexpr int LOCK_FAILED = 2;
 constexpr int LOCK_STOPPED = 3;
 
 // >= 0: the lock is ours (created now, or it already held our id);
-// -1: held by another process or unreadable; -2: cannot be created.
+// -1: held by another process or unreadable; -2: cannot be created (also
+// when the id cannot be written whole: the file is then removed again).
 int lock_create(const char* name);
 
 // The lock file's modification time when it holds process id pid, else 0.

@@ -3,14 +3,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "foundation/textfield.h"
 #include "foundation/tvrerr.h"
+#include "platform/replace.h"
 
 namespace {
 
 // The slot table; static storage starts with every slot empty.
 FILE* cftable[CF_SLOTS];
+// Files opened in mode 2 are written to a temporary that replaces the named
+// file at a close without failure (empty temp: the slot writes in place).
+platform::Replacement cfreplace[CF_SLOTS];
 
 const char* const open_modes[4] = {"r+b", "rb", "w+b", "a+b"};
 
@@ -53,14 +58,29 @@ int cfopen_c(int* slot, const char* name, int mode) {
   *slot = -1;
   if (mode <= -4 || mode >= 4) return WF_BADMODE;
   int m = mode < 0 ? -mode : mode;
-  FILE* f = name ? std::fopen(name, open_modes[m]) : nullptr;
+  platform::Replacement rep;
+  FILE* f = nullptr;
+  if (name && m == 2) {
+    int fd = platform::create_replacement(name, &rep);
+    if (fd >= 0) {
+      f = fdopen(fd, open_modes[m]);
+      if (!f) {
+        ::close(fd);
+        platform::discard_replacement(rep);
+      }
+    }
+  } else if (name) {
+    f = std::fopen(name, open_modes[m]);
+  }
   if (!f) return m == 2 ? WF_NOCREATE : WF_NOTOPEN;
   int s = cfslot(f);
   if (s < 0) {
     // Every slot is taken: the file would be unreachable.
     std::fclose(f);
+    platform::discard_replacement(rep);
     return WF_FAIL;
   }
+  cfreplace[s] = std::move(rep);
   *slot = s;
   return WF_OK;
 }
@@ -74,14 +94,20 @@ int cfclose_c(int slot) {
   int st;
   FILE* f = slot_file(slot, &st);
   if (!f) return st;
-  if (std::fclose(f) != 0) {
-    // fclose releases the stream even when it fails; the slot must not keep
-    // a dangling handle.
-    cftable[slot] = nullptr;
-    return WF_NOTOPEN;
-  }
+  // A write that failed earlier (its line had its status) also fails the
+  // close: the file is not complete.
+  bool failed = std::ferror(f) != 0;
+  // fclose releases the stream even when it fails; the slot must not keep
+  // a dangling handle.
+  if (std::fclose(f) != 0) failed = true;
   cftable[slot] = nullptr;
-  return WF_OK;
+  platform::Replacement rep = std::move(cfreplace[slot]);
+  cfreplace[slot] = platform::Replacement();
+  if (!rep.temp.empty()) {
+    if (failed) platform::discard_replacement(rep);
+    else if (platform::commit_replacement(rep) != 0) failed = true;
+  }
+  return failed ? WF_NOTOPEN : WF_OK;
 }
 
 void cfclose(const int* slot, int* status) { *status = cfclose_c(*slot); }

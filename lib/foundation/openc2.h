@@ -15,12 +15,19 @@ constexpr int CF_SLOTS = 100;
 // WF_NOTOPEN (cannot open, other modes); WF_FAIL when every slot is taken
 // (the file is closed again). On a failure slot is -1. The name is used as
 // given (no expansion): callers resolve it first.
+//
+// Mode 2 writes a file whole: the lines go to a temporary file in the same
+// directory (platform/replace.h) that takes the name's place at a close
+// without failure. Until then the old file stays as it was, and it is kept
+// after any failed write or close.
 void cfopen(int* slot, const char* name, int namelen, const int* mode, int* status);
 int cfopen_c(int* slot, const char* name, int mode);
 
 // Closes the slot's file and frees the slot: 0; WF_NOTOPEN when the close
-// fails (the stream is released all the same, so the slot is freed too) or
-// the slot holds no file; WF_BADUNIT for a slot number outside 0 to 99.
+// fails (the stream is released all the same, so the slot is freed too),
+// when an earlier write to the file failed (the file is not complete), when
+// a mode 2 file cannot take its name's place, or when the slot holds no
+// file; WF_BADUNIT for a slot number outside 0 to 99.
 void cfclose(const int* slot, int* status);
 int cfclose_c(int slot);
 

@@ -22,6 +22,7 @@
 #include "foundation/zone.h"
 #include "partdata/litran.h"
 #include "partdata/reperef.h"
+#include "partdata/saturate.h"
 #include "recio/format.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
@@ -65,12 +66,7 @@ ListFile& list_of(int kind) { return gbpiece.lists[kind - BS_VISU]; }
 
 // Reals from the files become integers only within the int range: NaN is 0,
 // values beyond the range saturate.
-int saturate(double d) {
-  if (std::isnan(d)) return 0;
-  if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(d);
-}
+int saturate(double d) { return saturate_int(d); }
 int nearest_int(float r) { return saturate(std::round(static_cast<double>(r))); }
 int trunc_int(float r) { return saturate(std::trunc(static_cast<double>(r))); }
 

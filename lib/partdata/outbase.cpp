@@ -1024,7 +1024,7 @@ void outbzmax(const float* x1, const float* y1, const float* x2, const float* y2
 }
 
 void outbdump(const int* unit, float* facetbuf, const float* a, const float* r) {
-  if (recio::open(*unit, "outil900.res", recio::FileStatus::Unknown) != 0) return;
+  if (recio::open(*unit, "outil900.res", recio::FileStatus::Replace) != 0) return;
   static const recio::Format head("(f10.3,2i10,i6)");
   static const recio::Format line("(3F10.3,I6)");
   recio::write(*unit, head) << 2.0f << 0 << 0 << 0;

@@ -76,7 +76,8 @@ void outbz(const float* a, const float* r, const float* facets, const int* nface
 // Writes "outil900.res" on the unit: every facet of the enabled entries,
 // offset as in the queries (corner radius a, radius r), with the code -2;
 // undefined points and facet ends as 99999.000 with the code 9999. Shows one
-// console line per enabled entry. The unit is left open.
+// console line per enabled entry. The unit is left open; the new file takes
+// the place of an older one when the unit is closed.
 void outbdump(const int* unit, float* facetbuf, const float* a, const float* r);
 
 // Lifts a profile of count points over its ends (result 1) or leaves it

@@ -88,14 +88,17 @@ int open_slot(const char* name, int namelen, int mode, int* slot) {
   return st;
 }
 
-void close_slot(int slot) {
+int close_slot(int slot) {
   int st = 0;
   cfclose(&slot, &st);
+  return st;
 }
 
 // Runs io(slot) on a named file opened in the mode (1 read, 2 write) and
 // closes it. A file that cannot be opened gives values[0] = 0 and the open
-// status; opened tells whether the file was opened.
+// status; opened tells whether the file was opened. A written file whose
+// lines or close failed gives values[0] = 0 and the first failure status
+// (the old file is then kept: mode 2 replaces it only at a clean close).
 template <class Io>
 int on_named(const char* name, int namelen, int mode, float* values, bool* opened, Io io) {
   int slot = -1;
@@ -106,7 +109,11 @@ int on_named(const char* name, int namelen, int mode, float* values, bool* opene
     return st;
   }
   st = io(&slot);
-  close_slot(slot);
+  int closed = close_slot(slot);
+  if (mode == 2) {
+    if (st == 0) st = closed;
+    if (st != 0) values[0] = 0.0f;
+  }
   return st;
 }
 

@@ -42,8 +42,10 @@ int ecrpar(float* values, const char* labels, int lablen);
 int liparn(const int* n, float* values, char* labels, int lablen);
 
 // Writes the file of tool path n, no unit conversion. Item 44 of the set
-// becomes 3.0. When the file cannot be opened item 1 becomes 0. Returns 0 or
-// the failure status.
+// becomes 3.0. The file is replaced whole: the new lines go to a temporary
+// that takes its place only when every line and the close succeeded. On
+// any failure (open, a line, the close) the old file is kept, item 1
+// becomes 0 and the failure status is returned; else 0.
 int ecrparn(const int* n, float* values, const char* labels, int lablen);
 
 // liparn, then tbscal (the conversion is skipped when the file could not be
@@ -56,7 +58,8 @@ int ecrparu(const int* n, float* values, const char* labels, int lablen);
 // Reads or writes a set from or to a named file, no unit conversion. The
 // name is resolved first (variables and path lists expanded, as for every
 // file name of the library); a name that cannot be resolved into a file
-// name gives item 1 = 0 and its status.
+// name gives item 1 = 0 and its status. ecrparf replaces the file whole and
+// fails as ecrparn does.
 int liparf(const char* name, int namelen, float* values, char* labels, int lablen);
 int ecrparf(const char* name, int namelen, float* values, const char* labels, int lablen);
 

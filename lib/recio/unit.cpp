@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/replace.h"
 
 namespace recio {
 
@@ -45,6 +46,7 @@ int finish(Unit* u, int number, int status, OnFail on_fail, const char* detail) 
 // becomes the last one.
 int prepare_write(Unit* u) {
   if (u->readonly) return IO_MODE;
+  u->wrote = true;
   if (u->dir == Unit::Dir::Write) return IO_OK;
   off_t pos = ftello(u->fp);
   if (pos < 0 || fseeko(u->fp, pos, SEEK_SET) != 0) return IO_WRITE;
@@ -128,15 +130,36 @@ int close_unit(Unit* u, Disposition disp) {
       }
     }
   }
+  // A write that failed earlier leaves the file incomplete: the close says so.
+  if (u->wrote && ferror(u->fp) && st == IO_OK) st = IO_WRITE;
   if (fclose(u->fp) != 0 && st == IO_OK) st = IO_CLOSE;
-  if (disp == Disposition::Delete) {
+  if (!u->replace.temp.empty()) {
+    const platform::Replacement& rep = u->replace;
+    if (disp == Disposition::Delete || st != IO_OK) {
+      platform::discard_replacement(rep);
+      // Deleting a replacement deletes the file, as when it was written in place.
+      if (disp == Disposition::Delete && unlink(u->name.c_str()) != 0 && errno != ENOENT &&
+          st == IO_OK)
+        st = IO_CLOSE;
+    } else if (platform::commit_replacement(rep) != 0) {
+      st = IO_CLOSE;
+    }
+  } else if (disp == Disposition::Delete) {
     if (unlink(u->name.c_str()) != 0 && st == IO_OK) st = IO_CLOSE;
   }
   release(u);
   return st;
 }
 
-void close_all_at_exit() { close_all(); }
+void close_all_at_exit() {
+  if (close_all() != IO_OK) {
+    // The run's files are not what it wrote: no success exit code. exit()
+    // cannot be called again from its own handler; this handler is the last
+    // one to run, so only the streams remain to be flushed.
+    std::fflush(nullptr);
+    _exit(1);
+  }
+}
 
 struct Registration {
   Registration() {
@@ -197,6 +220,7 @@ int open(int unit, std::string_view name_in, FileStatus status, Access access, F
   if (existed && S_ISDIR(before.st_mode)) return fail(IO_OPEN);
   int fd = -1;
   bool readonly = false;
+  platform::Replacement rep;
   switch (status) {
     case FileStatus::Old:
       if (!existed) return fail(IO_NOTFOUND);
@@ -211,9 +235,8 @@ int open(int unit, std::string_view name_in, FileStatus status, Access access, F
       fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
       break;
     case FileStatus::Replace:
-      if (existed && unlink(path.c_str()) != 0) return fail(IO_OPEN);
+      fd = platform::create_replacement(path.c_str(), &rep);
       existed = false;
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       break;
   }
   if (fd < 0 && existed && (errno == EACCES || errno == EROFS || errno == EPERM)) {
@@ -221,22 +244,18 @@ int open(int unit, std::string_view name_in, FileStatus status, Access access, F
     readonly = true;
   }
   if (fd < 0) return fail(IO_OPEN);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  auto drop = [&](int st) {
     ::close(fd);
-    return fail(IO_OPEN);
-  }
+    platform::discard_replacement(rep);
+    return fail(st);
+  };
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return drop(IO_OPEN);
   for (const Unit& other : units) {
-    if (other.connected && other.dev == st.st_dev && other.ino == st.st_ino) {
-      ::close(fd);
-      return fail(IO_INUSE);
-    }
+    if (other.connected && other.dev == st.st_dev && other.ino == st.st_ino) return drop(IO_INUSE);
   }
   std::FILE* fp = fdopen(fd, readonly ? "rb" : "r+b");
-  if (!fp) {
-    ::close(fd);
-    return fail(IO_OPEN);
-  }
+  if (!fp) return drop(IO_OPEN);
   std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
   u->connected = true;
   u->readonly = readonly;
@@ -245,6 +264,7 @@ int open(int unit, std::string_view name_in, FileStatus status, Access access, F
   u->access = access;
   u->recl = access == Access::Direct ? recl : 0;
   u->name = std::move(path);
+  u->replace = std::move(rep);
   u->fp = fp;
   u->dev = st.st_dev;
   u->ino = st.st_ino;
@@ -384,6 +404,9 @@ bool exists(std::string_view name) {
 
 int unit_of(std::string_view name) {
   std::string path(trim_name(name));
+  // A file being replaced is known by its name until the close puts it in place.
+  for (const Unit& u : units)
+    if (u.connected && !u.replace.temp.empty() && u.name == path) return u.number;
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return -1;
   for (const Unit& u : units)
@@ -407,11 +430,24 @@ bool unit_form(int unit, Form* form, Access* access, int* recl) {
   return true;
 }
 
-void close_all() {
-  for (Unit& u : units)
-    if (u.connected) close_unit(&u, Disposition::Keep);
+int close_all() {
+  int first = IO_OK;
+  for (Unit& u : units) {
+    if (!u.connected) continue;
+    const int number = u.number;
+    const std::string name = u.name;
+    int st = close_unit(&u, Disposition::Keep);
+    if (st != IO_OK) {
+      if (first == IO_OK) first = st;
+      std::fflush(stdout);
+      std::fprintf(stderr, "run-time error %d: %s on unit %d, file %s (close)\n", st,
+                   io_message(st), number, name.c_str());
+      std::fflush(stderr);
+    }
+  }
   end_console_line();
   std::fflush(stdout);
+  return first;
 }
 
 const char* io_message(int status) {
@@ -573,6 +609,7 @@ int read_direct_record(Unit* u, int rec) {
 int write_direct_record(Unit* u, int rec, const char* data, int len, char pad) {
   if (u->readonly) return IO_MODE;
   if (len > u->recl) return IO_WRITE;
+  u->wrote = true;
   int st = seek_direct(u, rec, Unit::Dir::Write);
   if (st != IO_OK) return st;
   if (len > 0 && std::fwrite(data, 1, len, u->fp) != (size_t)len) return IO_WRITE;

@@ -31,6 +31,9 @@ constexpr int IO_CLOSE = 14;      // the file cannot be closed or deleted
 constexpr int CONSOLE = -1;
 constexpr int MAX_UNIT = 99;
 
+// Replace writes a new file that takes the place of the old one only at a
+// close (keeping) without failure: until then, and after any failed write or
+// close, the old file stays whole. A close deleting removes both.
 enum class FileStatus { Old, New, Unknown, Replace };  // existing, new, either, new replacing an old one
 enum class Access { Sequential, Direct };
 enum class Form { Formatted, Unformatted };
@@ -51,7 +54,8 @@ int open(int unit, std::string_view name, FileStatus status = FileStatus::Unknow
          OnFail on_fail = OnFail::Return);
 
 // Disconnects the unit, keeping or deleting its file. An unconnected unit
-// is not an error. The console cannot be closed (nothing happens).
+// is not an error. The console cannot be closed (nothing happens). A write
+// to the file that failed earlier, or a failed last flush, gives IO_WRITE.
 int close(int unit, Disposition disp = Disposition::Keep, OnFail on_fail = OnFail::Return);
 
 // Positions a sequential unit at its first record.
@@ -73,9 +77,12 @@ const char* unit_name(int unit);
 bool unit_form(int unit, Form* form, Access* access, int* recl);
 
 // Closes every connected unit keeping its file and ends an unfinished
-// console line. Runs at process exit by itself (registered at static
-// initialisation, so after the handlers that the library registers later).
-void close_all();
+// console line. Returns IO_OK, or the first failure (each failure is
+// reported on standard error as a "run-time error " line). Runs at process
+// exit by itself (registered at static initialisation, so after the
+// handlers that the library registers later); there a failed close ends the
+// process with exit code 1, as a failed transfer without an error branch.
+int close_all();
 
 // The text for a status value ("end of file", "read error", ...).
 const char* io_message(int status);

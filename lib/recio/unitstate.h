@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/replace.h"
 #include "recio/unit.h"
 
 namespace recio {
@@ -17,10 +18,12 @@ struct Unit {
   bool console = false;
   bool readonly = false;
   bool created = false;      // this open created the file
+  bool wrote = false;        // a write was tried since the open
   Form form = Form::Formatted;
   Access access = Access::Sequential;
   int recl = 0;
   std::string name;
+  platform::Replacement replace;  // FileStatus::Replace: the temporary that becomes the file at close
   std::FILE* fp = nullptr;
   dev_t dev = 0;
   ino_t ino = 0;

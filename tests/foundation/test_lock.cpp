@@ -18,6 +18,7 @@
 
 #include "platform/platform.h"
 #include "tests/support/files.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -113,6 +114,45 @@ TEST_F(LockTest, CreateInMissingDirectoryFailsWithMinusTwo) {
   lock_acquire(bad.c_str(), &status);
   EXPECT_EQ(status, LOCK_FAILED);
   EXPECT_EQ(FakeClock::sleeps, 0);
+}
+
+// On a file system without room the id cannot be written: the lock file is
+// removed again at once and the wait ends with status 2 (the access goes on
+// without the lock) instead of taking its own empty lock for a stale one
+// every 10 seconds for ever. An empty lock left there earlier is still
+// removed after 10 seconds first.
+TEST_F(LockTest, FullDiskEndsTheWaitWithoutLeavingALock) {
+  struct Case {
+    const char* what;
+    bool present;  // an empty lock file, last changed long ago
+    std::int64_t waited_ms;
+  };
+  const Case cases[] = {
+      {"no lock", false, 0},
+      {"empty stale lock", true, 10200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tvrtest::FullDisk disk;
+    ASSERT_FALSE(disk.path().empty());
+    const std::string name = disk.file("zone.lck");
+    if (c.present) {
+      ASSERT_TRUE(write_file(name, ""));
+      set_mtime(name, 800000);
+    }
+    int rc = disk.run_full([&] {
+      FakeClock::ms = 0;
+      if (!c.present && (lock_create(name.c_str()) != -2 || platform::exists(name.c_str())))
+        return 1;
+      int status = -1;
+      lock_acquire(name.c_str(), &status);
+      if (status != LOCK_FAILED) return 2;
+      if (FakeClock::ms != c.waited_ms) return 3;
+      return 0;
+    });
+    EXPECT_EQ(rc, 0) << "on a full disk made with " << disk.how();
+    EXPECT_FALSE(platform::exists(name.c_str()));
+  }
 }
 
 TEST_F(LockTest, VerifyComparesTheLeadingNumber) {

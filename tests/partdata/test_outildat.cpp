@@ -13,6 +13,8 @@
 #include "foundation/zone.h"
 #include "partdata/fort2c.h"
 #include "partdata/liunite.h"
+#include "tests/support/fulldisk.h"
+#include "tests/support/killtrials.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -416,6 +418,103 @@ TEST_F(ParFile, ShorterLabelFieldsAreCutAndPadded) {
   ASSERT_EQ(liparf(path.c_str(), static_cast<int>(path.size()), v, &lab[0][0], 10), 0);
   EXPECT_EQ(std::string(lab[61], 10), "0123456789");
   EXPECT_EQ(std::string(lab[62], 10), "ab        ");
+}
+
+// A set that tells which round wrote it: item 2 and text item 62 both carry
+// the round.
+ParSet round_set(int round) {
+  ParSet s;
+  s.v[0] = 1.0f;
+  s.v[1] = static_cast<float>(round);
+  for (int i = 3; i <= 60; ++i) s.v[i - 1] = static_cast<float>(i) + 0.25f;
+  s.text(62, "round " + std::to_string(round));
+  return s;
+}
+
+// The round of the file of tool path n, -1 (with why) when it is not a
+// whole set of one round.
+int round_in_file(const int* n, std::string* why) {
+  ParSet r;
+  int st = liparn(n, r.v, r.labels(), TB_LABLEN);
+  const int round = static_cast<int>(r.v[1]);
+  if (st != 0 || r.v[0] != 1.0f) {
+    *why = "status " + std::to_string(st) + ", item 1 = " + std::to_string(r.v[0]);
+    return -1;
+  }
+  if (r.label(62) != "round " + std::to_string(round) || r.v[59] != 60.25f) {
+    *why = "items of two rounds, or items missing";
+    return -1;
+  }
+  return round;
+}
+
+// On a full disk every writer of a set says it failed (item 1 = 0 and a
+// status) and leaves the old file whole; the workzone access of ecrpar ends
+// without its lock instead of waiting for ever.
+TEST_F(ParFile, FullDiskKeepsTheOldFilesAndReportsTheFailure) {
+  tvrtest::FullDisk disk;
+  ASSERT_FALSE(disk.path().empty());
+  std::filesystem::create_directories(disk.file("zone"));
+  std::filesystem::create_directories(disk.file("tmp"));
+  env.set("TVRZONE", disk.file("zone"));
+  env.set("TVRTMPDIR", disk.file("tmp"));
+  set_units(2.0f, 0.5f);
+  const int n3 = 3;
+  const std::string named = disk.file("named.par");
+  const int named_len = static_cast<int>(named.size());
+  ParSet old = round_set(1);
+  ASSERT_EQ(ecrpar(old.v, old.labels(), TB_LABLEN), 0);
+  old = round_set(1);
+  ASSERT_EQ(ecrparn(&n3, old.v, old.labels(), TB_LABLEN), 0);
+  ASSERT_EQ(ecrparf(named.c_str(), named_len, old.v, old.labels(), TB_LABLEN), 0);
+  const std::vector<std::string> files = {disk.file("tmp/outil.par"), disk.file("zone/outil3.par"),
+                                          named};
+  std::vector<std::string> before;
+  for (const std::string& f : files) before.push_back(read_file(f));
+
+  const int rc = disk.run_full(
+      [&] {
+        int wrong = 0;
+        ParSet s = round_set(2);
+        if (ecrpar(s.v, s.labels(), TB_LABLEN) == 0 || s.v[0] != 0.0f) wrong |= 1;
+        s = round_set(2);
+        if (ecrparn(&n3, s.v, s.labels(), TB_LABLEN) == 0 || s.v[0] != 0.0f) wrong |= 2;
+        s = round_set(2);
+        if (ecrparf(named.c_str(), named_len, s.v, s.labels(), TB_LABLEN) == 0 || s.v[0] != 0.0f)
+          wrong |= 4;
+        return wrong;
+      },
+      20);
+  EXPECT_EQ(rc, 0) << "bits: 1 ecrpar, 2 ecrparn, 4 ecrparf; -1: the child hung (" << disk.how()
+                   << ")";
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(read_file(files[i]), before[i]) << files[i];
+  std::string why;
+  EXPECT_EQ(round_in_file(&n3, &why), 1) << why;
+  // No lock and no temporary left behind.
+  for (const char* dir : {"zone", "tmp"})
+    for (const auto& e : std::filesystem::directory_iterator(disk.file(dir))) {
+      const std::string n = e.path().filename();
+      EXPECT_TRUE(n == "zone.inf" || n == "outil3.par" || n == "outil.par") << n;
+    }
+}
+
+// ecrparn killed at random moments: the tool parameter file is always the
+// old set or the new one, whole.
+TEST_F(ParFile, KilledWriterLeavesAWholeSet) {
+  const int n3 = 3;
+  ParSet first = round_set(0);
+  ASSERT_EQ(ecrparn(&n3, first.v, first.labels(), TB_LABLEN), 0);
+  tvrtest::KillReport r = tvrtest::kill_trials(
+      50, env.zone_file("outil3.par"),
+      [&](int round) {
+        ParSet s = round_set(round);
+        ecrparn(&n3, s.v, s.labels(), TB_LABLEN);
+      },
+      [&](std::string* why) { return round_in_file(&n3, why) >= 0; }, 2000);
+  EXPECT_EQ(r.trials, 50);
+  EXPECT_EQ(r.broken, 0) << r.first_failure;
+  std::printf("ecrparn: %d kills, %d during a write, %d sets broken\n", r.trials, r.mid_write,
+              r.broken);
 }
 
 }  // namespace
