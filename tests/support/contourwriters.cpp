@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "foundation/fichfuns.h"
+#include "numeric/section.h"
 #include "recio/format.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
@@ -92,19 +93,42 @@ Contour square(float x0, float y0, float side, bool cw) {
   return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
 }
 
+namespace {
+
+std::vector<float> flat(const std::vector<Rec3>& recs) {
+  std::vector<float> p;
+  for (const Rec3& r : recs) {
+    p.push_back(r.x);
+    p.push_back(r.y);
+    p.push_back(r.z);
+  }
+  return p;
+}
+
+}  // namespace
+
 void write_c0_records(const std::string& path, const std::vector<Rec3>& records) {
   const int u = open_new(path, recio::Form::Unformatted);
-  for (const Rec3& r : records) recio::write_unf(u) << r.x << r.y << r.z;
+  if (!records.empty()) {
+    const std::vector<float> p = flat(records);
+    const int first = 1, last = static_cast<int>(records.size());
+    ecrsec(&u, p, &first, &last);
+  }
   recio::close(u);
 }
 
 void write_c0(const std::string& path, const std::vector<Contour>& contours) {
-  std::vector<Rec3> recs;
+  const int u = open_new(path, recio::Form::Unformatted);
   for (const Contour& c : contours) {
-    recs.insert(recs.end(), c.begin(), c.end());
-    recs.push_back(sep());
+    if (c.empty()) {
+      recio::write_unf(u) << SEP << SEP << SEP;
+      continue;
+    }
+    const std::vector<float> p = flat(c);
+    const int first = 1, last = static_cast<int>(c.size());
+    ecrsecf(&u, p, &first, &last);
   }
-  write_c0_records(path, recs);
+  recio::close(u);
 }
 
 std::string section_bytes(const std::vector<Rec3>& records) {
@@ -137,19 +161,19 @@ std::optional<std::vector<Rec3>> read_section_file(const std::string& path) {
   return recs;
 }
 
-std::optional<std::vector<Run>> runs_of(const std::vector<Rec3>& records, bool constant_x) {
+std::optional<std::vector<SectionRun>> runs_of(const std::vector<Rec3>& records, bool constant_x) {
   if (records.empty()) return std::nullopt;
   if ((records.size() - 1) % 4 != 0) return std::nullopt;
-  std::vector<Run> runs;
+  std::vector<SectionRun> runs;
   for (size_t i = 1; i < records.size(); i += 4) {
     const Rec3 &s1 = records[i], &a = records[i + 1], &b = records[i + 2], &s2 = records[i + 3];
     if (!(s1 == sep()) || !(s2 == sep()) || a.z != 0 || b.z != 0) return std::nullopt;
     if (constant_x) {
       if (a.x != b.x) return std::nullopt;
-      runs.push_back(Run{a.x, a.y, b.y});
+      runs.push_back(SectionRun{a.x, a.y, b.y});
     } else {
       if (a.y != b.y) return std::nullopt;
-      runs.push_back(Run{a.y, a.x, b.x});
+      runs.push_back(SectionRun{a.y, a.x, b.x});
     }
   }
   return runs;

@@ -1,7 +1,8 @@
 // Writers of the inputs of the contour programs, the way their writers lay
 // them out: the control files opt01 and opt02 in every record form that the
 // preparation steps write, the scale files limprj.tmp and compt.tmp, and the
-// closed contours of c0 as raw point and separator records (no header), plus
+// closed contours of c0 as raw point and separator records (no header, as
+// the section writers of the numerical library write them), plus
 // a byte-level reader of section files to check what the programs wrote.
 //
 //   contourwriters::write_opt01(env.tmp_file("opt01"), contourwriters::Opt01Form::Fixed2, 5.0f);
@@ -87,14 +88,14 @@ std::optional<std::vector<Rec3>> read_section_file(const std::string& path);
 
 // A run of a section-run file: the line coordinate and the run's two ends
 // along the line.
-struct Run {
+struct SectionRun {
   float line = 0, from = 0, to = 0;
-  bool operator==(const Run&) const = default;
+  bool operator==(const SectionRun&) const = default;
 };
 
 // Splits the records after the header into runs of the given direction
 // (true: lines of constant X, records (X, y, 0); false: (x, Y, 0)). Every
 // run must be separator, start, end, separator; none otherwise.
-std::optional<std::vector<Run>> runs_of(const std::vector<Rec3>& records, bool constant_x);
+std::optional<std::vector<SectionRun>> runs_of(const std::vector<Rec3>& records, bool constant_x);
 
 }  // namespace contourwriters
