@@ -2,43 +2,63 @@
 #include "xysweep/fusint.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cmath>
+#include <utility>
 #include <vector>
+
+namespace {
+
+// The rule written out pair by pair, for lists the ordered form cannot
+// sort (a NaN among the values).
+void direct(int q2, std::span<const float> l, int& m, std::span<float> ends) {
+  const int q = q2 / 2;
+  for (int p = 0; p < 2 * q; ++p) {
+    bool drop = false;
+    for (int r = p + 1; r < q2 && !drop; ++r) drop = l[r] == l[p];
+    for (int i = 0; i < q && !drop; ++i) drop = i != p / 2 && l[2 * i] < l[p] && l[p] < l[2 * i + 1];
+    if (!drop) ends[m++] = l[p];
+  }
+}
+
+}  // namespace
 
 void fusint(int q2, std::span<const float> l, int& m, std::span<float> ends) {
   m = 0;
   if (q2 <= 0) return;
   const int q = q2 / 2;  // intervals
-
-  // Duplicate marks: every copy of a value but its last one in the list.
-  std::vector<int> order(q2);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return l[a] < l[b]; });
-  std::vector<char> marked(q2, 0);
-  for (int k = 0; k + 1 < q2; ++k)
-    if (l[order[k]] == l[order[k + 1]]) marked[order[k]] = 1;  // a later copy follows
-
-  // An end v lies strictly inside some interval when, among the intervals
-  // whose low end is below v, the largest high end exceeds v. An interval
-  // never holds its own ends strictly, so "some other interval" needs no
-  // test of its own.
-  std::vector<int> by_low(q);
-  std::iota(by_low.begin(), by_low.end(), 0);
-  std::sort(by_low.begin(), by_low.end(), [&](int a, int b) { return l[2 * a] < l[2 * b]; });
-  std::vector<float> lows(q), best_high(q);
-  for (int k = 0; k < q; ++k) {
-    lows[k] = l[2 * by_low[k]];
-    const float h = l[2 * by_low[k] + 1];
-    best_high[k] = k == 0 ? h : std::max(best_high[k - 1], h);
-  }
-  auto covered = [&](float v) {
-    const auto below = std::lower_bound(lows.begin(), lows.end(), v) - lows.begin();
-    return below > 0 && best_high[below - 1] > v;
-  };
-
-  for (int j = 0; j < q; ++j) {
-    for (int p = 2 * j; p <= 2 * j + 1; ++p) {
-      if (!covered(l[p]) && !marked[p]) ends[m++] = l[p];
+  for (int p = 0; p < q2; ++p) {
+    if (std::isnan(l[p])) {
+      direct(q2, l, m, ends);
+      return;
     }
   }
+
+  // The values in ascending order, equal values by position: every copy
+  // but the last of a value is followed by an equal one (the duplicate
+  // mark). The intervals by their low end: walking both orders together,
+  // the largest high end of the intervals whose low end is below a value
+  // tells whether the value lies strictly inside one of them. An interval
+  // never holds its own ends strictly, so "another interval" needs no test.
+  std::vector<std::pair<float, int>> vals(q2);
+  for (int p = 0; p < q2; ++p) vals[p] = {l[p], p};
+  std::sort(vals.begin(), vals.end());
+  std::vector<std::pair<float, float>> ivs(q);
+  for (int j = 0; j < q; ++j) ivs[j] = {l[2 * j], l[2 * j + 1]};
+  std::sort(ivs.begin(), ivs.end());
+
+  std::vector<char> keep(q2, 1);
+  int k = 0;
+  float best = 0;
+  for (int t = 0; t < q2; ++t) {
+    const float v = vals[t].first;
+    while (k < q && ivs[k].first < v) {
+      best = k == 0 ? ivs[k].second : std::max(best, ivs[k].second);
+      ++k;
+    }
+    const bool covered = k > 0 && best > v;
+    const bool marked = t + 1 < q2 && vals[t + 1].first == v;
+    if (covered || marked) keep[vals[t].second] = 0;
+  }
+  for (int p = 0; p < 2 * q; ++p)
+    if (keep[p]) ends[m++] = l[p];
 }

@@ -4,6 +4,7 @@
 // Y into diff2.res.
 #include "xysweep/sweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,18 +83,116 @@ void write_run(float line, float from, float to, bool constant_x) {
 // The work lists of one line; they grow with the line's intervals.
 struct LineLists {
   std::vector<float> intervals, ends;
+  std::vector<int> candidates;
+};
+
+// The segments of one sweep, grouped by their extent across the lines so
+// that a line looks only at the segments near it. A line still applies the
+// full skip tests to every candidate, in file order, so its intervals are
+// those of a scan of every segment.
+class SegmentIndex {
+ public:
+  SegmentIndex(const SweepPoints& pts, bool constant_x, float widest) {
+    const std::vector<float>& A = constant_x ? pts.x : pts.y;
+    const int n = static_cast<int>(pts.x.size());
+    double lo_all = 0, hi_all = 0;
+    bool any = false;
+    std::vector<int> segs;
+    for (int i = 0; i + 1 < n; ++i) {
+      if (pts.x[i] > MATHS_SEP || pts.x[i + 1] > MATHS_SEP) continue;  // no such segment
+      const float lo = std::min(A[i], A[i + 1]), hi = std::max(A[i], A[i + 1]);
+      if (!std::isfinite(lo) || !std::isfinite(hi)) {
+        always_.push_back(i);  // never skipped by the range tests
+        continue;
+      }
+      segs.push_back(i);
+      lo_all = any ? std::min(lo_all, static_cast<double>(lo)) : lo;
+      hi_all = any ? std::max(hi_all, static_cast<double>(hi)) : hi;
+      any = true;
+    }
+    base_ = lo_all;
+    const double range = hi_all - lo_all;
+    width_ = 2.0 * static_cast<double>(widest) + 0.2;
+    if (!(width_ > range / 65536.0)) width_ = range / 65536.0;
+    if (!(width_ > 0.0) || !std::isfinite(width_)) width_ = 1.0;
+    buckets_ = static_cast<int>(std::min(65537.0, std::floor(range / width_) + 1.0));
+    // Compressed bucket lists: each segment in every bucket its extent
+    // meets; a segment across many buckets is near most lines anyway and is
+    // looked at by every line, which bounds the lists at SPAN entries per
+    // segment.
+    constexpr int SPAN = 64;
+    start_.assign(buckets_ + 1, 0);
+    std::vector<int> kept;
+    for (int i : segs) {
+      const float lo = std::min(A[i], A[i + 1]), hi = std::max(A[i], A[i + 1]);
+      if (bucket(hi) - bucket(lo) >= SPAN) {
+        always_.push_back(i);
+        continue;
+      }
+      kept.push_back(i);
+      for (int b = bucket(lo), e = bucket(hi); b <= e; ++b) ++start_[b + 1];
+    }
+    segs.swap(kept);
+    for (int b = 0; b < buckets_; ++b) start_[b + 1] += start_[b];
+    entries_.resize(start_[buckets_]);
+    std::vector<int> fill(start_.begin(), start_.end() - 1);
+    for (int i : segs) {
+      const float lo = std::min(A[i], A[i + 1]), hi = std::max(A[i], A[i + 1]);
+      for (int b = bucket(lo), e = bucket(hi); b <= e; ++b) entries_[fill[b]++] = i;
+    }
+    stamp_.assign(n, -1);
+  }
+
+  // The segments whose extent may meet (c - e, c + e), ascending.
+  void near(float c, float e, std::vector<int>& out) {
+    out.assign(always_.begin(), always_.end());
+    ++query_;
+    const double lo = static_cast<double>(c) - static_cast<double>(e);
+    const double hi = static_cast<double>(c) + static_cast<double>(e);
+    if (buckets_ > 0 && !(hi < base_) && std::isfinite(lo) && std::isfinite(hi)) {
+      for (int b = bucket(lo), last = bucket(hi); b <= last; ++b) {
+        for (int k = start_[b]; k < start_[b + 1]; ++k) {
+          const int i = entries_[k];
+          if (stamp_[i] != query_) {
+            stamp_[i] = query_;
+            out.push_back(i);
+          }
+        }
+      }
+    } else if (buckets_ > 0 && !std::isfinite(lo + hi)) {
+      for (int i : entries_) {
+        if (stamp_[i] != query_) {
+          stamp_[i] = query_;
+          out.push_back(i);
+        }
+      }
+    }
+    std::sort(out.begin(), out.end());
+  }
+
+ private:
+  int bucket(double v) const {
+    const double q = std::floor((v - base_) / width_);
+    if (!(q > 0.0)) return 0;
+    if (q >= static_cast<double>(buckets_ - 1)) return buckets_ - 1;
+    return static_cast<int>(q);
+  }
+
+  double base_ = 0, width_ = 1;
+  int buckets_ = 0;
+  std::vector<int> start_, entries_, always_, stamp_;
+  int query_ = 0;
 };
 
 // The intervals of the line at coordinate c (X for constant_x, else Y) with
 // the band half-width e: one (low, high) pair per segment whose band the
 // line crosses over more than 0.05.
-void collect(const SweepPoints& pts, float c, float e, float margin, bool constant_x,
-             LineLists& lists) {
+void collect(const SweepPoints& pts, SegmentIndex& index, float c, float e, float margin,
+             bool constant_x, LineLists& lists) {
   lists.intervals.clear();
   const std::vector<float>& X = pts.x;
   const std::vector<float>& Y = pts.y;
   const std::vector<float>& A = constant_x ? X : Y;  // the coordinate across the lines
-  const int n = static_cast<int>(X.size());
   float lx1, ly1, lx2, ly2;
   if (constant_x) {
     lx1 = c, ly1 = pts.ymin - margin, lx2 = c, ly2 = pts.ymax + margin;
@@ -101,8 +200,8 @@ void collect(const SweepPoints& pts, float c, float e, float margin, bool consta
     lx1 = pts.xmin - margin, ly1 = c, lx2 = pts.xmax + margin, ly2 = c;
   }
   float u[100], v[100];
-  for (int i = 0; i + 1 < n; ++i) {
-    if (X[i] > MATHS_SEP || X[i + 1] > MATHS_SEP) continue;
+  index.near(c, e, lists.candidates);
+  for (int i : lists.candidates) {
     const float lo = std::min(A[i], A[i + 1]), hi = std::max(A[i], A[i + 1]);
     if (lo >= c + e || hi <= c - e) continue;
     if (X[i] == X[i + 1] && Y[i] == Y[i + 1]) continue;
@@ -132,6 +231,7 @@ void xysweep_sweep(const SweepPoints& pts, float s, float e, bool constant_x, co
   const float c1 = constant_x ? pts.xmax + e : pts.ymax + e;
   const int lines = line_count(c0, c1, s);
   LineLists lists;
+  SegmentIndex index(pts, constant_x, e + 0.05f);
   float c = c0;
   for (int k = 0; k < lines; ++k, c += s) {
     // Every line starts with the band half-width of the run; a widening
@@ -139,7 +239,7 @@ void xysweep_sweep(const SweepPoints& pts, float s, float e, bool constant_x, co
     float ew = e;
     float cw = c;
     for (;;) {
-      collect(pts, cw, ew, margin, constant_x, lists);
+      collect(pts, index, cw, ew, margin, constant_x, lists);
       if (lists.intervals.empty()) break;
       lists.ends.resize(lists.intervals.size());
       int m = 0;

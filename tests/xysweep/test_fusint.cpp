@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -65,6 +66,22 @@ TEST(Union, AgreesWithTheDirectRuleOnRandomLists) {
     }
     ASSERT_EQ(union_of(l), want) << "round " << round;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A NaN compares false with everything: it is neither inside an interval
+// nor a copy of another value, and bounds no interval of its own.
+TEST(Union, NotANumberIsKeptAndCoversNothing) {
+  const float nan = std::nanf("");
+  const std::vector<float> got = union_of({0, 5, nan, nan, 3, 8});
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], 0);
+  EXPECT_TRUE(std::isnan(got[1]));
+  EXPECT_TRUE(std::isnan(got[2]));
+  EXPECT_EQ(got[3], 8);
 }
 
 }  // namespace
