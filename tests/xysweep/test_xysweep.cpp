@@ -145,10 +145,30 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"(2f10.2,2i4)", cw::Opt01Form::Fixed2, cw::Opt02Form::Fixed2, {3.5f, 1, 999, 1, 2}},
         FormCase{"(2f10.3,2i4)", cw::Opt01Form::Fixed3, cw::Opt02Form::Fixed3, {2, 0, 0, 1, 2}}));
 
-TEST_F(Xysweep, ControlFormsAreThePreparationStepsOwn) {
-  // The writer's formatted record, as the step writes it: 28 characters.
+// The test writers lay out their files as the preparation steps and the
+// contour writers do, byte for byte.
+TEST_F(Xysweep, InputWritersWriteTheFormsAsSpecifiedForTheirWriters) {
   cw::write_opt01(tmp("opt01"), cw::Opt01Form::Fixed2, 0.5f, 0.01f);
   EXPECT_EQ(tvrtest::read_file(tmp("opt01")), "      0.50      0.01   1   0\r\n");
+  cw::write_opt01(tmp("opt01"), cw::Opt01Form::List4, 5, 0);
+  EXPECT_EQ(tvrtest::read_file(tmp("opt01")),
+            "         5.00000   0.100000E-01          1          0\r\n");
+  cw::write_opt02(tmp("opt02"), cw::Opt02Form::Fixed3, cw::Opt02{1.5f, 0, 0, 1.5f, 1.5f});
+  EXPECT_EQ(tvrtest::read_file(tmp("opt02")), "     1.500   0   0     1.500     1.500\r\n");
+  cw::write_compt(tmp("compt.tmp"), 2);
+  EXPECT_EQ(tvrtest::read_file(tmp("compt.tmp")), "           2\r\n");
+
+  // c0: 4B, then each record as 0C, three little-endian reals, 0C; then 82.
+  cw::write_c0(tmp("c0"), {{{1, -1, 0}, {2, 0, 0}}});
+  EXPECT_EQ(tvrtest::read_file(tmp("c0")),
+            hex({0x4B,                                                              //
+                 0x0C, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0xBF, 0, 0, 0, 0, 0x0C,  // (1, -1, 0)
+                 0x0C, 0x00, 0x00, 0x00, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0x0C,              // (2, 0, 0)
+                 0x0C, 0x80, 0x4F, 0xC3, 0x47, 0x80, 0x4F, 0xC3, 0x47, 0x80, 0x4F, 0xC3,  //
+                 0x47, 0x0C,                                                              // separator
+                 0x82}));
+  EXPECT_EQ(tvrtest::read_file(tmp("c0")),
+            cw::section_bytes({{1, -1, 0}, {2, 0, 0}, cw::sep()}));
 }
 
 // Lines through a square of side 10 (band 0.25, step 1.5: lines at
