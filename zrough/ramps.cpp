@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr float kReached = 0.001f;    // a ramp this close to T has reached it
-constexpr float kStartNear = 0.05f;   // a curve starting this close to the start
+constexpr float kReached = 0.001f;   // a ramp this close to T has reached it
+constexpr float kStartNear = 0.05f;  // a curve starting this close to the start
 constexpr float kMinLapGain = 0.001f;
 constexpr float kPass3Climb = 20000.0f;
 
@@ -44,7 +44,8 @@ int start_curve(const Contour& ct, bool search) {
   for (int k = n - 2; k >= 0; --k) {
     const Curve& cv = ct.item(k);
     if (cv.count() == 0) continue;
-    if (std::fabs(cv.item(0).x() - px) < kStartNear && std::fabs(cv.item(0).y() - py) < kStartNear) {
+    if (std::fabs(cv.item(0).x() - px) < kStartNear &&
+        std::fabs(cv.item(0).y() - py) < kStartNear) {
       found = k;
       break;
     }
@@ -75,9 +76,7 @@ bool walk_ramp(Kind kind, const Contour& ct, float z, float s, float slope, floa
   float lap_start = d;
   bool wrapped = false;
 
-  auto reached = [&]() {
-    return kind == Kind::checked ? clear : !(std::fabs(d - t) > kReached);
-  };
+  auto reached = [&]() { return kind == Kind::checked ? clear : !(std::fabs(d - t) > kReached); };
 
   while (sc >= 0 && !reached()) {
     int idx = sc;
@@ -135,8 +134,8 @@ bool walk_ramp(Kind kind, const Contour& ct, float z, float s, float slope, floa
   return true;
 }
 
-void ramp_pass(Kind kind, NbStream* file, const Contour& ct, float z, float s,
-               const LinkParams& p, PassState& ps, int& first_pass, float slope, float tol) {
+void ramp_pass(Kind kind, NbStream* file, const Contour& ct, float z, float s, const LinkParams& p,
+               PassState& ps, int& first_pass, float slope, float tol) {
   const float lx0 = ps.last_x, ly0 = ps.last_y, lz0 = ps.last_z;
   float top = z;
   if (!walk_ramp(kind, ct, z, s, slope, tol, p.a, top)) {
@@ -190,8 +189,7 @@ void write_helix_pass(NbStream* file, const Contour& ct, float z, float s, const
   }
   double descent = lap * slope;
   if (lap_limit > 0.0f && lap_limit < descent) descent = lap_limit;
-  if (!(s > 0.0f) || !std::isfinite(s) || !usable(s, slope) || m < 2 ||
-      !(descent >= kMinLapGain)) {
+  if (!(s > 0.0f) || !std::isfinite(s) || !usable(s, slope) || m < 2 || !(descent >= kMinLapGain)) {
     write_contour_cut(file, ct, z, p, ps, first_pass, tol, true);
     return;
   }

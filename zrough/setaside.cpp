@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kBlocked = 0.2f;      // lead-in start this high above z: blocked
+constexpr float kBlocked = 0.2f;  // lead-in start this high above z: blocked
 constexpr float kLeadTolerance = 0.01f;
 constexpr float kJoin = 0.001f;
 
@@ -26,10 +26,10 @@ int lead_in(Contour& ct, float rp, float z, bool left) {
   if (!(len > 0.0f)) return 1;
   ux /= len;
   uy /= len;
-  const float rx = uy, ry = -ux;   // right-hand normal
-  const float lx = -uy, ly = ux;   // left-hand normal
-  const float nx = left ? lx : rx, ny = left ? ly : ry;   // side of the start
-  const float tx = left ? rx : lx, ty = left ? ry : ly;   // back towards the line
+  const float rx = uy, ry = -ux;                         // right-hand normal
+  const float lx = -uy, ly = ux;                         // left-hand normal
+  const float nx = left ? lx : rx, ny = left ? ly : ry;  // side of the start
+  const float tx = left ? rx : lx, ty = left ? ry : ly;  // back towards the line
   float qx = x0 - 2.0f * rp * ux + 2.0f * rp * nx;
   float qy = y0 - 2.0f * rp * uy + 2.0f * rp * ny;
 

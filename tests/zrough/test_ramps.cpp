@@ -3,8 +3,6 @@
 // passes that get no ramp, connections skipped, the ramp top checked
 // against the part, the helix, and small contours.
 
-#include "zrough/ramps.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "tests/support/zroughbuild.h"
 #include "tests/support/zroughpart.h"
 #include "zrough/passes.h"
+#include "zrough/ramps.h"
 
 namespace {
 
@@ -59,8 +58,8 @@ TEST(Ramps, FirstRampOfTheRunOnASquare) {
   tvrtest::RecordStream file;
   PassState ps;
   int first_pass = 1;
-  write_ramp_pass(file.stream(), tvrtest::square(0, 0, 50), 0.0f, 2.0f, kLink, ps, first_pass,
-                  0.1f, 0.1f);
+  write_ramp_pass(file.stream(), tvrtest::square(0, 0, 50), 0.0f, 2.0f, kLink, ps, first_pass, 0.1f,
+                  0.1f);
   EXPECT_EQ(file.text(),
             " 99999.000 99999.000 99999.000 -1004\r\n"
             "    20.000    50.000     7.000 -1001\r\n"
@@ -83,27 +82,34 @@ TEST(Ramps, FirstRampOfTheRunOnASquare) {
 
 TEST(Ramps, BackwardRampEndsAtTheContoursEnd) {
   EXPECT_EQ(run(write_ramp_pass2, tvrtest::square(0, 0, 50), 0.0f, 2.0f, PassState(), 0.1f),
-            (Recs{marker(), {0, 20, 7, R}, {0, 20, 3, R}, {0, 20, 2, A}, {0, 20, 2, A},
-                  {0, 0, 0, A}, {0, 0, 0, C}, {50, 0, 0, C}, {50, 50, 0, C}, {0, 50, 0, C},
+            (Recs{marker(),
+                  {0, 20, 7, R},
+                  {0, 20, 3, R},
+                  {0, 20, 2, A},
+                  {0, 20, 2, A},
+                  {0, 0, 0, A},
+                  {0, 0, 0, C},
+                  {50, 0, 0, C},
+                  {50, 50, 0, C},
+                  {0, 50, 0, C},
                   {0, 0, 0, C}}));
 }
 
 TEST(Ramps, ARampLongerThanTheContourGoesAroundIt) {
   // Side 10 (40 around), s 5 at slope 0.1: 50 of ramp. Far from the start
   // position: a retracted first link of the sub-level to the ramp top.
-  const Recs r = run(write_ramp_pass, tvrtest::square(0, 0, 10), 5.0f, 5.0f,
-                     standing_at(100, 100, 10), 0.1f);
-  const Recs expected = {
-      {100, 100, 14, R}, marker(),     {10, 10, 14, R}, {10, 10, 11, R}, {10, 10, 10, A},
-      {10, 10, 10, A},   {0, 10, 9, A}, {0, 0, 8, A},    {10, 0, 7, A},   {10, 10, 6, A},
-      {0, 10, 5, A},     {0, 0, 5, C},  {10, 0, 5, C},   {10, 10, 5, C},  {0, 10, 5, C},
-      {0, 0, 5, C}};
+  const Recs r =
+      run(write_ramp_pass, tvrtest::square(0, 0, 10), 5.0f, 5.0f, standing_at(100, 100, 10), 0.1f);
+  const Recs expected = {{100, 100, 14, R}, marker(),        {10, 10, 14, R}, {10, 10, 11, R},
+                         {10, 10, 10, A},   {10, 10, 10, A}, {0, 10, 9, A},   {0, 0, 8, A},
+                         {10, 0, 7, A},     {10, 10, 6, A},  {0, 10, 5, A},   {0, 0, 5, C},
+                         {10, 0, 5, C},     {10, 10, 5, C},  {0, 10, 5, C},   {0, 0, 5, C}};
   EXPECT_EQ(r, expected);
   // The backward ramp visits every point, shared ends twice.
-  const Recs b = run(write_ramp_pass2, tvrtest::square(0, 0, 10), 0.0f, 2.5f,
-                     standing_at(0, 0, 0), 0.1f);
+  const Recs b =
+      run(write_ramp_pass2, tvrtest::square(0, 0, 10), 0.0f, 2.5f, standing_at(0, 0, 0), 0.1f);
   // The ramp top stands above the tool: a retracted link.
-  const Recs back = {{0, 0, 6.5, R},  marker(),       {10, 5, 6.5, R}, {10, 5, 3.5, R},
+  const Recs back = {{0, 0, 6.5, R},  marker(),        {10, 5, 6.5, R}, {10, 5, 3.5, R},
                      {10, 5, 2.5, A}, {10, 5, 2.5, A}, {10, 10, 2, A},  {10, 10, 2, A},
                      {0, 10, 1, A},   {0, 10, 1, A},   {0, 0, 0, A},    {0, 0, 0, C},
                      {10, 0, 0, C},   {10, 10, 0, C},  {0, 10, 0, C},   {0, 0, 0, C}};
@@ -142,8 +148,14 @@ TEST(Ramps, PassesThatGetNoRamp) {
   }
   // A one-curve contour has a ramp in the backward walk.
   const Recs r = run(write_ramp_pass2, one, 0.0f, 0.5f, standing_at(10, 0, 0), 0.1f, 0);
-  EXPECT_EQ(r, (Recs{{10, 0, 4.5, R}, {5, 0, 4.5, R}, {5, 0, 1.5, R}, {5, 0, 0.5, A},
-                     {5, 0, 0.5, A}, {10, 0, 0, A}, {0, 0, 0, C}, {10, 0, 0, C}}));
+  EXPECT_EQ(r, (Recs{{10, 0, 4.5, R},
+                     {5, 0, 4.5, R},
+                     {5, 0, 1.5, R},
+                     {5, 0, 0.5, A},
+                     {5, 0, 0.5, A},
+                     {10, 0, 0, A},
+                     {0, 0, 0, C},
+                     {10, 0, 0, C}}));
 }
 
 TEST(Ramps, AContourOfNoLengthEndsTheWalk) {
@@ -203,18 +215,29 @@ TEST(Ramps, AStartCurveBeforeALaterReturnToTheStart) {
 TEST(Ramps, TheCheckedRampClimbsUntilItsTopIsClearOfThePart) {
   // No part: the first point at or above T is clear; the ramp is not
   // clamped at T.
-  EXPECT_EQ(run(write_ramp_pass3, tvrtest::square(0, 0, 50), 0.0f, 2.0f, standing_at(50, 50, 5),
-                0.1f, 0),
-            (Recs{{50, 50, 5, A}, {0, 50, 0, A}, {0, 0, 0, C}, {50, 0, 0, C}, {50, 50, 0, C},
-                  {0, 50, 0, C}, {0, 0, 0, C}}));
+  EXPECT_EQ(
+      run(write_ramp_pass3, tvrtest::square(0, 0, 50), 0.0f, 2.0f, standing_at(50, 50, 5), 0.1f, 0),
+      (Recs{{50, 50, 5, A},
+            {0, 50, 0, A},
+            {0, 0, 0, C},
+            {50, 0, 0, C},
+            {50, 50, 0, C},
+            {0, 50, 0, C},
+            {0, 0, 0, C}}));
   // A block of top 7 around P2: the ramp goes on to P1, 10 up.
   tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install", {tvrtest::flat_facet(45, 55, 45, 55, 7)},
                            0.0f, 1.0f);
   ASSERT_TRUE(part.loaded());
-  EXPECT_EQ(run(write_ramp_pass3, tvrtest::square(0, 0, 50), 0.0f, 2.0f, standing_at(50, 0, 10),
-                0.1f, 0),
-            (Recs{{50, 0, 10, A}, {50, 50, 5, A}, {0, 50, 0, A}, {0, 0, 0, C}, {50, 0, 0, C},
-                  {50, 50, 0, C}, {0, 50, 0, C}, {0, 0, 0, C}}));
+  EXPECT_EQ(
+      run(write_ramp_pass3, tvrtest::square(0, 0, 50), 0.0f, 2.0f, standing_at(50, 0, 10), 0.1f, 0),
+      (Recs{{50, 0, 10, A},
+            {50, 50, 5, A},
+            {0, 50, 0, A},
+            {0, 0, 0, C},
+            {50, 0, 0, C},
+            {50, 50, 0, C},
+            {0, 50, 0, C},
+            {0, 0, 0, C}}));
 }
 
 TEST(Ramps, HelixDescendsLapAfterLap) {
@@ -225,9 +248,14 @@ TEST(Ramps, HelixDescendsLapAfterLap) {
     PassState ps = standing_at(10, 0, 1);
     int first_pass = 0;
     write_helix_pass(file.stream(), sq, 0.0f, 1.0f, kLink, ps, first_pass, 0.05f, 0.1f, 0.0f);
-    EXPECT_EQ(file.records(),
-              (Recs{{10, 0, 1, C}, {10, 10, 0.5, C}, {0, 10, 0, C}, {0, 0, 0, C}, {10, 0, 0, C},
-                    {10, 10, 0, C}, {0, 10, 0, C}, {0, 0, 0, C}}));
+    EXPECT_EQ(file.records(), (Recs{{10, 0, 1, C},
+                                    {10, 10, 0.5, C},
+                                    {0, 10, 0, C},
+                                    {0, 0, 0, C},
+                                    {10, 0, 0, C},
+                                    {10, 10, 0, C},
+                                    {0, 10, 0, C},
+                                    {0, 0, 0, C}}));
     EXPECT_EQ(ps.last_x, 0.0f);
     EXPECT_EQ(ps.last_y, 0.0f);
     EXPECT_FLOAT_EQ(ps.dir_y, -1.0f);

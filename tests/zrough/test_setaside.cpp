@@ -1,8 +1,6 @@
 // Set-aside contour preparation: lead-in arcs on either side and blocked by
 // the part, chords, joining the ends of a level.
 
-#include "zrough/setaside.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "tests/support/zroughbuild.h"
 #include "tests/support/zroughpart.h"
+#include "zrough/setaside.h"
 #include "zrough/settings.h"
 
 namespace {
@@ -70,21 +69,30 @@ TEST_F(SetAside, LeadInArcsStartBesideTheContour) {
   };
   const Case cases[] = {
       {"along +X, right-hand start", 0, -1, {1, 0}, {{-13, -13}, {-13, -6.5}, {-6.5, 0}, {0, 0}}},
-      {"along +X, reversed contours: left-hand start", 2, -1, {1, 0},
+      {"along +X, reversed contours: left-hand start",
+       2,
+       -1,
+       {1, 0},
        {{-13, 13}, {-13, 6.5}, {-6.5, 0}, {0, 0}}},
       {"along +Y, right-hand start", 0, -1, {0, 1}, {{13, -13}, {6.5, -13}, {0, -6.5}, {0, 0}}},
-      {"along +Y, reversed: left-hand start", 2, -1, {0, 1},
+      {"along +Y, reversed: left-hand start",
+       2,
+       -1,
+       {0, 1},
        {{-13, -13}, {-6.5, -13}, {0, -6.5}, {0, 0}}},
       {"open side 0: left-hand start", 0, 0, {1, 0}, {{-13, 13}, {-13, 6.5}, {-6.5, 0}, {0, 0}}},
-      {"open side 0, item 34 = 2 plays no part", 2, 0, {1, 0},
+      {"open side 0, item 34 = 2 plays no part",
+       2,
+       0,
+       {1, 0},
        {{-13, 13}, {-13, 6.5}, {-6.5, 0}, {0, 0}}},
-      {"open side 1: right-hand start", 2, 1, {1, 0},
-       {{-13, -13}, {-13, -6.5}, {-6.5, 0}, {0, 0}}},
+      {"open side 1: right-hand start", 2, 1, {1, 0}, {{-13, -13}, {-13, -6.5}, {-6.5, 0}, {0, 0}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     engine_settings().item34 = k.item34;
-    Contour ct = tvrtest::polygon({{0, 0}, {20 * k.dir.x, 20 * k.dir.y},
+    Contour ct = tvrtest::polygon({{0, 0},
+                                   {20 * k.dir.x, 20 * k.dir.y},
                                    {20 * k.dir.x - 20 * k.dir.y, 20 * k.dir.y + 20 * k.dir.x}});
     const int res = k.side < 0 ? add_lead_in_arc(ct, 10.0f, 0.0f)
                                : add_side_lead_in_arc(ct, 20.0f, 0.0f, k.side);
@@ -103,8 +111,8 @@ TEST_F(SetAside, LeadInArcsStartBesideTheContour) {
 
 TEST_F(SetAside, ALeadInBlockedByThePartLeavesTheContour) {
   // The part stands at 30 around (-13, -13) only.
-  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install",
-                           {tvrtest::flat_facet(-20, -8, -20, -8, 30)}, 0.0f, 0.5f);
+  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install", {tvrtest::flat_facet(-20, -8, -20, -8, 30)},
+                           0.0f, 0.5f);
   ASSERT_TRUE(part.loaded());
   const struct {
     float z;
