@@ -6,7 +6,7 @@
 // machine's limit for comparison.
 //
 // Counters: stamps/s, visits/s (cells walked by the span routine, taken as
-// two layers of the tool's disc per stamp: its upper and lower faces),
+// the tool's disc once per layer of facets scanned),
 // mm/s of tool path, queries/s, bytes/s.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/tempdir.h"
+#include "zmap/tool.h"
 #include "zmap/zbuf3.h"
 
 namespace {
@@ -46,8 +47,11 @@ Setup& setup() {
 
 const char* tool_name(int k) { return k == 0 ? "ball R5" : k == 1 ? "torus 5,1" : "flat 5"; }
 
-// Cells walked per stamp: the disc of radius 5 twice.
-double visits_per_stamp() { return 2 * kPi * 25 / (kStep * kStep); }
+// Cells walked per stamp: the disc of radius 5 once per layer of facets
+// scanned (the lower surface, and the top fan unless the stamp leaves it out).
+double visits_per_stamp(const ZbTool* t) {
+  return (t->redundant_top() > 0 ? 1 : 2) * kPi * 25 / (kStep * kStep);
+}
 
 void BM_RandomStamps(benchmark::State& state) {
   Setup& s = setup();
@@ -63,7 +67,7 @@ void BM_RandomStamps(benchmark::State& state) {
   state.counters["stamps/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
   state.counters["visits/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * visits_per_stamp(), benchmark::Counter::kIsRate);
+      static_cast<double>(state.iterations()) * visits_per_stamp(s.tool(static_cast<int>(state.range(0)))), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RandomStamps)->Arg(0)->Arg(1)->Arg(2);
 
@@ -87,7 +91,7 @@ void BM_PathStamps(benchmark::State& state) {
   state.counters["stamps/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
   state.counters["visits/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * visits_per_stamp(), benchmark::Counter::kIsRate);
+      static_cast<double>(state.iterations()) * visits_per_stamp(s.tool(static_cast<int>(state.range(0)))), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PathStamps)->Arg(0)->Arg(1)->Arg(2);
 

@@ -1,6 +1,7 @@
 #include "zmap/tool.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -155,6 +156,7 @@ int Tool::make_cylinder(float r, float precision) {
   fan_and_bands(n, 2);
   build_edges();
   prepare_facets();
+  find_redundant_top(n);
   return ZB_OK;
 }
 
@@ -190,6 +192,7 @@ int Tool::make_sphere(float r, float precision) {
   fan_and_bands(4 * f, f + 1);
   build_edges();
   prepare_facets();
+  find_redundant_top(4 * f);
   return ZB_OK;
 }
 
@@ -225,6 +228,7 @@ int Tool::make_torus(float a, float b, float precision) {
   fan_and_bands(n, m + 2);
   build_edges();
   prepare_facets();
+  find_redundant_top(n);
   return ZB_OK;
 }
 
@@ -320,6 +324,29 @@ int Tool::bind_step(float s) {
     f.rstep2 = f.rslope2 * s;
   }
   return ZB_OK;
+}
+
+// The top fan (the first n facets) lies above the rest of the solid. A stamp
+// may leave it out when the downward facets cover exactly the same samples:
+// the ring below the top ring has the same x and y bit for bit (so the two
+// outlines snap and split their samples alike), and no downward facet is
+// steep enough for the scan conversion to pass it over.
+void Tool::find_redundant_top(int32_t n) {
+  top_fan_ = 0;
+  if (n <= 0 || npts_ < 1 + 2 * n) return;
+  for (int32_t k = 0; k < n; ++k) {
+    const ZPoint& t = pts_[static_cast<size_t>(1 + k)];
+    const ZPoint& r = pts_[static_cast<size_t>(1 + n + k)];
+    if (std::memcmp(&t.x, &r.x, sizeof t.x) != 0 || std::memcmp(&t.y, &r.y, sizeof t.y) != 0)
+      return;
+  }
+  for (int32_t k = 0; k < nfacets_; ++k) {
+    const ToolFacet& f = facets_[static_cast<size_t>(k)];
+    const bool top = k < n;
+    if (top != (f.normal.z > 0.f)) return;  // the fan is the only upward part
+    if (!top && f.kind != 0 && !(std::fabs(f.plane.z) >= 0.01f)) return;
+  }
+  top_fan_ = n;
 }
 
 void Tool::mark_facets(uint8_t value) {

@@ -98,6 +98,9 @@ class Tool {
   std::vector<ToolFacet>& facets() { return facets_; }
   const std::vector<ToolEdge>& edges() const { return edges_; }
   ZMap* bound_zmap() const { return zmap_; }
+  // Number of leading facets (the top fan) that a stamp can leave out
+  // without changing any cell; 0 when the shape does not allow it.
+  int32_t redundant_top() const { return top_fan_; }
 
   // Text exports (CR LF lines): facet list of the tool at rest, swept from
   // the origin by d, swept from p1 to p2; tool path layout placed at p or
@@ -121,6 +124,7 @@ class Tool {
             const std::vector<float>& s);
   // Facets of the listed rings (see tool.cpp).
   void fan_and_bands(int32_t n, int32_t nrings);
+  void find_redundant_top(int32_t n);
   // Silhouette triangles of a sweep (marks set as a full sweep does).
   void swept_triangles(const ZPoint* p1, const ZPoint& p2, std::vector<ZPoint>& tri);
 
@@ -133,6 +137,7 @@ class Tool {
   std::vector<ToolEdge> edges_;
   float zshift_ = 0.f;
   ZMap* zmap_ = nullptr;
+  int32_t top_fan_ = 0;
 };
 
 }  // namespace zmap

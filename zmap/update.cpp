@@ -35,8 +35,9 @@ void ZMap::scan_translated(const ToolFacet& f, const ZPoint& p) {
 int ZMap::stamp_at(const ZPoint& p) {
   if (!tool_) return 0;
   // Vertical facets (kind 0) cover no sample point.
-  for (const ToolFacet& f : tool_->facets())
-    if (f.kind != 0) scan_translated(f, p);
+  const std::vector<ToolFacet>& fs = tool_->facets();
+  for (size_t k = plain_ ? 0 : static_cast<size_t>(tool_->redundant_top()); k < fs.size(); ++k)
+    if (fs[k].kind != 0) scan_translated(fs[k], p);
   return changed_;
 }
 

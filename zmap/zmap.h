@@ -78,6 +78,10 @@ class ZMap {
   int line_to(float x, float y, float z);
   int end_line();
   int stamp_at(const ZPoint& p);
+  // Stamps leave out the facets that cannot change a cell (the tool's top
+  // fan, above its lower surface); with the plain walk every facet is
+  // scanned. Both give the same cells, tags and flag.
+  void set_plain_walk(bool plain) { plain_ = plain; }
   int sweep(const ZPoint& p1, const ZPoint& p2);
   int sweep_chain(const ZPoint& p1, const ZPoint& p2);
 
@@ -173,6 +177,7 @@ class ZMap {
   uint8_t tag0_ = 0;
   float measure_ = 0.f;
   int32_t changed_ = 0;
+  bool plain_ = false;
 };
 
 }  // namespace zmap

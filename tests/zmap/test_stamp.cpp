@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -529,6 +530,57 @@ TEST(Binding, ASecondZMapTakesTheTool) {
   EXPECT_EQ(none.attach_tool(&t), 1);
   b.clear();
   EXPECT_EQ(b.attach_tool(&t), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Stamps that leave out the top fan give the cells, tags, flags and tool
+// heights of the plain walk over every facet, bit for bit.
+TEST(PlainWalk, StampsAndToolHeightsAreBitIdentical) {
+  struct Case {
+    float a, b, precision, step;
+  } cases[] = {
+      {5, 0, 0.1f, 0.25f}, {1, 5, 0.1f, 0.25f}, {0, 5, 0.1f, 0.25f}, {50, 0, 0.1f, 1},
+      {0.3f, 2, 0.1f, 0.5f}, {0, 0.3f, 0.1f, 0.5f}, {3, 0, 0.25f, 0.5f}, {2, 7, 0.4f, 1},
+  };
+  int skipped = 0;
+  for (const Case& c : cases) {
+    Tool t, u;
+    ASSERT_EQ(t.create(c.a, c.b, c.precision, 0), 0);
+    ASSERT_EQ(u.create(c.a, c.b, c.precision, 0), 0);
+    if (t.redundant_top() > 0) ++skipped;
+    ZMap fast, plain;
+    ASSERT_EQ(fast.create(0, 0, 10, 10, c.step, 100, 0), 0);
+    ASSERT_EQ(plain.create(0, 0, 10, 10, c.step, 100, 0), 0);
+    plain.set_plain_walk(true);
+    ASSERT_EQ(fast.attach_tool(&t), 0);
+    ASSERT_EQ(plain.attach_tool(&u), 0);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> xy(-3, 13), z(-5, 5);
+    for (int k = 0; k < 60; ++k) {
+      const float x = xy(rng), y = xy(rng), h = z(rng);
+      if (k % 3 == 0) {
+        const float a = fast.tool_z(x, y), b = plain.tool_z(x, y);
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << c.a << "," << c.b << " at " << x << "," << y;
+      }
+      ASSERT_EQ(fast.stamp(x, y, h), plain.stamp(x, y, h));
+      if (k % 10 == 0) {
+        ASSERT_EQ(fast.move_to(x, y, h), plain.move_to(x, y, h));
+        ASSERT_EQ(fast.line_to(y, x, h), plain.line_to(y, x, h));
+        ASSERT_EQ(fast.end_line(), plain.end_line());
+      }
+    }
+    int differ = 0;
+    for (int j = 0; j < fast.ny(); ++j)
+      for (int i = 0; i < fast.nx(); ++i) {
+        const zmap::ZCell p = fast.cell(i, j), q = plain.cell(i, j);
+        if (std::memcmp(&p.z, &q.z, sizeof p.z) != 0 || p.tag != q.tag) ++differ;
+      }
+    EXPECT_EQ(differ, 0) << c.a << "," << c.b << " precision " << c.precision;
+  }
+  EXPECT_GE(skipped, 6);
 }
 
 }  // namespace
