@@ -1,6 +1,8 @@
 // Binding tools, stamping, sweeping along moves, and tool chains.
 #include "zmap/zmap.h"
 
+#include <algorithm>
+
 namespace zmap {
 
 int ZMap::attach_tool(Tool* t) {
@@ -32,8 +34,27 @@ void ZMap::scan_translated(const ToolFacet& f, const ZPoint& p) {
   }
 }
 
+// Asks for the cells under the tool's square before the facets walk them, so
+// that a stamp on a cold grid waits for its rows together, not one by one.
+void ZMap::prefetch_disc(float x, float y) const {
+  const float r = tool_->reach();
+  int32_t i0 = nearest_i(x - r), i1 = nearest_i(x + r);
+  int32_t j0 = nearest_j(y - r), j1 = nearest_j(y + r);
+  if (i0 < 0) i0 = 0;
+  if (j0 < 0) j0 = 0;
+  if (i1 > nx_ - 1) i1 = nx_ - 1;
+  if (j1 > ny_ - 1) j1 = ny_ - 1;
+  if (i0 > i1 || j0 > j1 || static_cast<int64_t>(j1 - j0) * (i1 - i0) > 4000000) return;
+  for (int32_t j = j0; j <= j1; ++j) {
+    const size_t row = static_cast<size_t>(j) * nx_;
+    for (int32_t i = i0; i <= i1 + 15; i += 16) __builtin_prefetch(&z_[row + std::min(i, i1)], 1);
+    for (int32_t i = i0; i <= i1 + 63; i += 64) __builtin_prefetch(&tag_[row + std::min(i, i1)], 1);
+  }
+}
+
 int ZMap::stamp_at(const ZPoint& p) {
   if (!tool_) return 0;
+  prefetch_disc(p.x, p.y);
   // Vertical facets (kind 0) cover no sample point.
   const std::vector<ToolFacet>& fs = tool_->facets();
   for (size_t k = plain_ ? 0 : static_cast<size_t>(tool_->redundant_top()); k < fs.size(); ++k)
