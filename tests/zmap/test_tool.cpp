@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <limits>
+#include <algorithm>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "zmap/zmap.h"
 
@@ -221,6 +224,56 @@ TEST(Tool, BindingComputesStepData) {
   }
   t.mark_facets(0);
   for (const ToolFacet& f : t.facets()) EXPECT_EQ(f.mark, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The edge table is in the order a linear search of the sides finds them.
+TEST(Tool, EdgeOrderOfALinearSearch) {
+  for (Shape s : {kCylinder, kSphere, kTorus}) {
+    Tool t;
+    ASSERT_EQ(build(t, s, 1.5f, 5, 0.3f), 0);
+    std::vector<zmap::ToolEdge> want;
+    for (int32_t fi = 0; fi < t.n_facets(); ++fi) {
+      const ToolFacet& f = t.facets()[static_cast<size_t>(fi)];
+      // Vertex order as listed: preparation reorders the vertices of
+      // non-vertical facets, so rebuild the sides from the unordered sets.
+      for (int side = 0; side < 3; ++side) {
+        int32_t a = f.v[side], b = f.v[(side + 1) % 3];
+        if (b < a) std::swap(a, b);
+        auto it = std::find_if(want.begin(), want.end(),
+                               [&](const zmap::ToolEdge& e) { return e.v0 == a && e.v1 == b; });
+        if (it == want.end()) {
+          zmap::ToolEdge e;
+          e.v0 = a;
+          e.v1 = b;
+          e.fa = fi;
+          want.push_back(e);
+        } else if (it->fa == -1) {
+          it->fa = fi;
+        } else {
+          it->fb = fi;
+        }
+      }
+    }
+    // The sides of a triangle are the same set in any vertex order, but
+    // their order within a facet may differ: compare as sets per facet
+    // owner, and the sequence of first owners.
+    ASSERT_EQ(want.size(), t.edges().size());
+    std::vector<int32_t> owners_want, owners_got;
+    std::set<std::tuple<int, int, int, int>> set_want, set_got;
+    for (size_t k = 0; k < want.size(); ++k) {
+      owners_want.push_back(want[k].fa);
+      owners_got.push_back(t.edges()[k].fa);
+      set_want.insert({want[k].v0, want[k].v1, want[k].fa, want[k].fb});
+      const zmap::ToolEdge& g = t.edges()[k];
+      set_got.insert({g.v0, g.v1, g.fa, g.fb});
+    }
+    EXPECT_EQ(owners_want, owners_got) << s;
+    EXPECT_EQ(set_want, set_got) << s;
+  }
 }
 
 }  // namespace
