@@ -33,8 +33,38 @@ float bits_float(uint32_t u) {
   return f;
 }
 
-// Columns written or read per block of the save file.
-constexpr int32_t kBlockColumns = 64;
+// The save file's cells are moved a piece at a time, in file order: blocks
+// of up to 64 whole columns, or parts of one column when a column alone
+// holds more than a piece.
+constexpr int64_t kPieceCells = int64_t{1} << 20;
+
+struct Piece {
+  int32_t i0, i1, j0, j1;
+  size_t cells() const { return static_cast<size_t>(i1 - i0) * static_cast<size_t>(j1 - j0); }
+  size_t at(int32_t i, int32_t j) const {
+    return (static_cast<size_t>(i - i0) * static_cast<size_t>(j1 - j0) +
+            static_cast<size_t>(j - j0)) * 8;
+  }
+};
+
+template <class F>
+bool for_pieces(int32_t nx, int32_t ny, F f) {
+  if (ny <= kPieceCells) {
+    int64_t cols = kPieceCells / ny;
+    if (cols > 64) cols = 64;
+    for (int64_t i0 = 0; i0 < nx; i0 += cols) {
+      const int64_t i1 = i0 + cols < nx ? i0 + cols : nx;
+      if (!f(Piece{static_cast<int32_t>(i0), static_cast<int32_t>(i1), 0, ny})) return false;
+    }
+    return true;
+  }
+  for (int32_t i = 0; i < nx; ++i)
+    for (int64_t j0 = 0; j0 < ny; j0 += kPieceCells) {
+      const int64_t j1 = j0 + kPieceCells < ny ? j0 + kPieceCells : ny;
+      if (!f(Piece{i, i + 1, static_cast<int32_t>(j0), static_cast<int32_t>(j1)})) return false;
+    }
+  return true;
+}
 
 }  // namespace
 
@@ -229,25 +259,26 @@ int ZMap::save(const std::string& name) const {
   put_i(nx_);
   put_i(ny_);
   if (ok) {
-    // Cells column by column (i ny + j), built a block of columns at a time.
+    // Cells column by column (i ny + j), a piece at a time.
     std::vector<unsigned char> buf;
     try {
-      buf.assign(static_cast<size_t>(kBlockColumns) * ny_ * 8, 0);
+      buf.assign(static_cast<size_t>(kPieceCells) * 8, 0);
     } catch (const std::bad_alloc&) {
       ok = false;
     }
-    for (int32_t i0 = 0; ok && i0 < nx_; i0 += kBlockColumns) {
-      const int32_t i1 = i0 + kBlockColumns < nx_ ? i0 + kBlockColumns : nx_;
-      for (int32_t j = 0; j < ny_; ++j) {
-        const size_t row = static_cast<size_t>(j) * nx_;
-        for (int32_t i = i0; i < i1; ++i) {
-          unsigned char* p = &buf[(static_cast<size_t>(i - i0) * ny_ + j) * 8];
-          put_u32(p, float_bits(z_[row + i]));
-          p[4] = tag_[row + i];
+    if (ok)
+      ok = for_pieces(nx_, ny_, [&](const Piece& pc) {
+        for (int32_t j = pc.j0; j < pc.j1; ++j) {
+          const size_t row = static_cast<size_t>(j) * nx_;
+          for (int32_t i = pc.i0; i < pc.i1; ++i) {
+            unsigned char* p = &buf[pc.at(i, j)];
+            put_u32(p, float_bits(z_[row + i]));
+            p[4] = tag_[row + i];
+          }
         }
-      }
-      put(buf.data(), static_cast<size_t>(i1 - i0) * ny_ * 8);
-    }
+        put(buf.data(), pc.cells() * 8);
+        return ok;
+      });
   }
   if (std::fflush(f) != 0) ok = false;
   if (std::fclose(f) != 0) ok = false;
@@ -297,25 +328,26 @@ int ZMap::load(const std::string& name) {
   }
   std::vector<unsigned char> buf;
   try {
-    buf.resize(static_cast<size_t>(kBlockColumns) * ny * 8);
+    buf.resize(static_cast<size_t>(kPieceCells) * 8);
   } catch (const std::bad_alloc&) {
     release();
     return ZB_NO_MEMORY;
   }
-  for (int32_t i0 = 0; i0 < nx; i0 += kBlockColumns) {
-    const int32_t i1 = i0 + kBlockColumns < nx ? i0 + kBlockColumns : nx;
-    const size_t n = static_cast<size_t>(i1 - i0) * ny * 8;
-    if (std::fread(buf.data(), 1, n, f) != n) {
-      release();
-      return ZB_SHORT_FILE;
-    }
-    for (int32_t j = 0; j < ny; ++j)
-      for (int32_t i = i0; i < i1; ++i) {
-        const unsigned char* p = &buf[(static_cast<size_t>(i - i0) * ny + j) * 8];
+  const bool whole = for_pieces(nx, ny, [&](const Piece& pc) {
+    const size_t n = pc.cells() * 8;
+    if (std::fread(buf.data(), 1, n, f) != n) return false;
+    for (int32_t j = pc.j0; j < pc.j1; ++j)
+      for (int32_t i = pc.i0; i < pc.i1; ++i) {
+        const unsigned char* p = &buf[pc.at(i, j)];
         const size_t k = static_cast<size_t>(j) * nx + i;
         z_[k] = bits_float(get_u32(p));
         tag_[k] = p[4];
       }
+    return true;
+  });
+  if (!whole) {
+    release();
+    return ZB_SHORT_FILE;
   }
   try {
     xl_.resize(static_cast<size_t>(nx));

@@ -263,3 +263,31 @@ TEST(GridFile, SaveFailures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose columns are longer than the save routine's pieces: the cells
+// still go in column order, and come back.
+TEST(GridFile, ColumnsLongerThanAPiece) {
+  tvrtest::TempDir dir("zmap-grid");
+  ZMap m;
+  ASSERT_EQ(m.create(0, 0, 0, 1.2e9f, 1000, 1, 0), 0);
+  ASSERT_EQ(m.nx(), 5);
+  ASSERT_GT(m.ny(), 1 << 20);
+  const int j = (1 << 20) + 5;
+  const float y = m.y_line(j);
+  m.raise_along(0, y, 7, 0, y, 7);
+  const std::string p = dir.file("tall.zb");
+  ASSERT_EQ(m.save(p), 0);
+  const std::string bytes = tvrtest::read_file(p);
+  ASSERT_EQ(bytes.size(), 49u + 8u * 5u * static_cast<size_t>(m.ny()));
+  const size_t at = 49 + 8 * (2 * static_cast<size_t>(m.ny()) + j);
+  EXPECT_EQ(bytes.substr(at, 8), le32(0x40E00000) + std::string(4, '\0'));
+  ZMap l;
+  ASSERT_EQ(l.load(p), 0);
+  EXPECT_EQ(l.cell(2, j).z, 7.f);
+  EXPECT_EQ(l.cell(2, j - 1).z, 1.f);
+  EXPECT_EQ(l.cell(4, m.ny() - 1).z, 1.f);
+}
+
+}  // namespace
