@@ -41,10 +41,6 @@ constexpr int64_t kPieceCells = int64_t{1} << 20;
 struct Piece {
   int32_t i0, i1, j0, j1;
   size_t cells() const { return static_cast<size_t>(i1 - i0) * static_cast<size_t>(j1 - j0); }
-  size_t at(int32_t i, int32_t j) const {
-    return (static_cast<size_t>(i - i0) * static_cast<size_t>(j1 - j0) +
-            static_cast<size_t>(j - j0)) * 8;
-  }
 };
 
 template <class F>
@@ -268,12 +264,16 @@ int ZMap::save(const std::string& name) const {
     }
     if (ok)
       ok = for_pieces(nx_, ny_, [&](const Piece& pc) {
+        const float* zp = z_.data();
+        const uint8_t* tp = tag_.data();
+        unsigned char* b = buf.data();
+        const size_t rows = static_cast<size_t>(pc.j1 - pc.j0), nx = static_cast<size_t>(nx_);
         for (int32_t j = pc.j0; j < pc.j1; ++j) {
-          const size_t row = static_cast<size_t>(j) * nx_;
-          for (int32_t i = pc.i0; i < pc.i1; ++i) {
-            unsigned char* p = &buf[pc.at(i, j)];
-            put_u32(p, float_bits(z_[row + i]));
-            p[4] = tag_[row + i];
+          const size_t row = static_cast<size_t>(j) * nx;
+          unsigned char* p = b + static_cast<size_t>(j - pc.j0) * 8;
+          for (int32_t i = pc.i0; i < pc.i1; ++i, p += rows * 8) {
+            put_u32(p, float_bits(zp[row + static_cast<size_t>(i)]));
+            p[4] = tp[row + static_cast<size_t>(i)];
           }
         }
         put(buf.data(), pc.cells() * 8);
@@ -336,13 +336,18 @@ int ZMap::load(const std::string& name) {
   const bool whole = for_pieces(nx, ny, [&](const Piece& pc) {
     const size_t n = pc.cells() * 8;
     if (std::fread(buf.data(), 1, n, f) != n) return false;
-    for (int32_t j = pc.j0; j < pc.j1; ++j)
-      for (int32_t i = pc.i0; i < pc.i1; ++i) {
-        const unsigned char* p = &buf[pc.at(i, j)];
-        const size_t k = static_cast<size_t>(j) * nx + i;
-        z_[k] = bits_float(get_u32(p));
-        tag_[k] = p[4];
+    float* zp = z_.data();
+    uint8_t* tp = tag_.data();
+    const unsigned char* b = buf.data();
+    const size_t rows = static_cast<size_t>(pc.j1 - pc.j0);
+    for (int32_t j = pc.j0; j < pc.j1; ++j) {
+      const size_t row = static_cast<size_t>(j) * static_cast<size_t>(nx);
+      const unsigned char* p = b + static_cast<size_t>(j - pc.j0) * 8;
+      for (int32_t i = pc.i0; i < pc.i1; ++i, p += rows * 8) {
+        zp[row + static_cast<size_t>(i)] = bits_float(get_u32(p));
+        tp[row + static_cast<size_t>(i)] = p[4];
       }
+    }
     return true;
   });
   if (!whole) {
