@@ -88,8 +88,6 @@ void ZMap::clear() {
   span_ = &ZMap::lower_span;
 }
 
-int32_t ZMap::nearest_i(float x) const { return nearest_index((x - ox_) / step_); }
-int32_t ZMap::nearest_j(float y) const { return nearest_index((y - oy_) / step_); }
 
 int ZMap::create(float x1, float y1, float x2, float y2, float step, float z0, uint8_t tag) {
   if (has_grid()) return ZB_HAS_GRID;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "zmap/index.h"
 #include "zmap/point.h"
 #include "zmap/tool.h"
 #include "zmap/wclip.h"
@@ -99,7 +100,11 @@ class ZMap {
   float zmax_segment_tool(float x1, float y1, float x2, float y2);
   float tool_z(float x, float y);
   // Height of the nearest cell; -99999 when it lies off the grid.
-  float height_at(float x, float y) const;
+  float height_at(float x, float y) const {
+    const int32_t i = nearest_i(x), j = nearest_j(y);
+    if (i < 0 || i >= nx_ || j < 0 || j >= ny_) return kNothing;
+    return z_[static_cast<size_t>(j) * static_cast<size_t>(nx_) + static_cast<size_t>(i)];
+  }
 
   // ---- text exports (CR LF lines) -------------------------------------------
   // 0; 1 without grid; 10 fewer than two columns or rows; 4; 6.
@@ -128,8 +133,8 @@ class ZMap {
   }
   // Nearest column and row of a coordinate (halves away from zero); the
   // result is saturated to +-2^30 and not checked against the grid.
-  int32_t nearest_i(float x) const;
-  int32_t nearest_j(float y) const;
+  int32_t nearest_i(float x) const { return detail::nearest_index((x - ox_) / step_); }
+  int32_t nearest_j(float y) const { return detail::nearest_index((y - oy_) / step_); }
   int changed() const { return changed_; }
   float reach() const { return reach_; }
   const WClip& clip_window() const { return clip_; }

@@ -13,12 +13,6 @@ namespace {
 constexpr float kMaxSteps = 4194304.f;  // 2^22
 }  // namespace
 
-float ZMap::height_at(float x, float y) const {
-  const int32_t i = nearest_i(x), j = nearest_j(y);
-  if (i < 0 || i >= nx_ || j < 0 || j >= ny_) return kNothing;
-  return z_[static_cast<size_t>(j) * nx_ + i];
-}
-
 float ZMap::disc(float x, float y, float r, float rr) {
   int32_t i0 = nearest_i(x - r), i1 = nearest_i(x + r);
   int32_t j0 = nearest_j(y - r), j1 = nearest_j(y + r);
