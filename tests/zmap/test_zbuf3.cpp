@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "tests/support/files.h"
@@ -246,6 +247,48 @@ TEST_F(Zbuf, FileNameFieldsLoseTheirTrailingBlanks) {
   EXPECT_EQ(zb_load_f(field.data(), static_cast<int>(field.size()), &status), 0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(zb_zmax(1, 1, 0), 5.f);
+}
+
+}  // namespace
+
+namespace {
+
+// Values no caller should pass (not a number, infinite, far away) change
+// nothing they should not and read or write nothing outside the grid; the
+// sanitizer build also checks every float-to-integer conversion.
+TEST_F(Zbuf, HostileValuesStayInsideTheGrid) {
+  ASSERT_EQ(zb_create(0, 0, 10, 10, 1, 20), 0);
+  ZbTool* t = zb_new_tool(1, 3, 0.1f);
+  ASSERT_EQ(zb_set_tool(t), 0);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float v[] = {nan, inf, -inf, 1e30f, -1e30f, 1e10f, -3e5f, 5};
+  for (float a : v)
+    for (float b : v) {
+      zb_stamp(a, 5, b);
+      zb_stamp(5, a, b);
+      zb_move(a, 5, 19, 5, b, 19);
+      zb_move(5, 5, a, 6, 5, b);
+      zb_move_to(a, b, 19);
+      zb_line_to(b, a, 19);
+      zb_line_to(5, 5, a);
+      zb_end_line();
+      zb_raise_line(a, 5, b, 5, 5, 20);
+      (void)zb_zmax(a, b, 1);
+      (void)zb_zmax(5, 5, a);
+      (void)zb_zmax_segment(a, 5, b, 5, 1);
+      (void)zb_zmax_segment(0, 5, 10, 5, a);
+      (void)zb_zmax_tool(a, b);
+      (void)zb_zmax_segment_tool(a, b, 5, 5);
+      (void)zb_tool_z(a, b);
+    }
+  // The last finite cut still stands: the window was not corrupted.
+  EXPECT_LE(zb_zmax(5, 5, 0), 20.f);
+  EXPECT_EQ(zb_zmax(-0.5f, 10.5f, 0), 20.f);  // far from every finite cut
+  zb_delete_tool(t);
+  const float sizes[] = {nan, inf, -1, 0, 1e30f};
+  for (float a : sizes)
+    for (float b : sizes) EXPECT_EQ(zb_new_tool(a, b, 0.1f), nullptr) << a << " " << b;
 }
 
 }  // namespace
