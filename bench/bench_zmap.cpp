@@ -5,8 +5,8 @@
 // large ball. A plain streaming lowering of the same cells gives the
 // machine's limit for comparison.
 //
-// Counters: stamps/s, visits/s (cells walked by the span routine, taken as
-// the tool's disc once per layer of facets scanned),
+// Counters: stamps/s, visits/s (sample points walked by the span routines,
+// as the Z-map counts them),
 // mm/s of tool path, queries/s, bytes/s.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +19,7 @@
 #include "tests/support/tempdir.h"
 #include "zmap/tool.h"
 #include "zmap/zbuf3.h"
+#include "zmap/zmap.h"
 
 namespace {
 
@@ -47,35 +48,50 @@ Setup& setup() {
 
 const char* tool_name(int k) { return k == 0 ? "ball R5" : k == 1 ? "torus 5,1" : "flat 5"; }
 
-// Cells walked per stamp: the disc of radius 5 once per layer of facets
-// scanned (the lower surface, and the top fan unless the stamp leaves it out).
-double visits_per_stamp(const ZbTool* t) {
-  return (t->redundant_top() > 0 ? 1 : 2) * kPi * 25 / (kStep * kStep);
+// The stamps and the tool height run on a Z-map of their own (the same
+// window), whose walk counter gives the visits.
+zmap::ZMap& stamp_map() {
+  static zmap::ZMap* m = [] {
+    auto* z = new zmap::ZMap();
+    z->create(0, 0, 200, 200, kStep, kTop, 0);
+    return z;
+  }();
+  return *m;
+}
+
+void visit_counters(benchmark::State& state, uint64_t visits) {
+  state.counters["stamps/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+  state.counters["visits/s"] =
+      benchmark::Counter(static_cast<double>(visits), benchmark::Counter::kIsRate);
+  state.counters["visits/stamp"] = static_cast<double>(visits) /
+                                   static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_RandomStamps(benchmark::State& state) {
   Setup& s = setup();
-  zb_set_tool(s.tool(static_cast<int>(state.range(0))));
+  zmap::ZMap& m = stamp_map();
+  m.attach_tool(s.tool(static_cast<int>(state.range(0))));
   state.SetLabel(tool_name(static_cast<int>(state.range(0))));
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> u(0, 200);
   float z = kTop;
+  const uint64_t v0 = m.visits();
   for (auto _ : state) {
     z -= 0.0001f;
-    benchmark::DoNotOptimize(zb_stamp(u(rng), u(rng), z));
+    benchmark::DoNotOptimize(m.stamp(u(rng), u(rng), z));
   }
-  state.counters["stamps/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
-  state.counters["visits/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * visits_per_stamp(s.tool(static_cast<int>(state.range(0)))), benchmark::Counter::kIsRate);
+  visit_counters(state, m.visits() - v0);
 }
 BENCHMARK(BM_RandomStamps)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_PathStamps(benchmark::State& state) {
   Setup& s = setup();
-  zb_set_tool(s.tool(static_cast<int>(state.range(0))));
+  zmap::ZMap& m = stamp_map();
+  m.attach_tool(s.tool(static_cast<int>(state.range(0))));
   state.SetLabel(tool_name(static_cast<int>(state.range(0))));
   float x = 0, y = 20, z = kTop;
+  const uint64_t v0 = m.visits();
   for (auto _ : state) {
     x += 0.1f;  // one step along X, rows 1 mm apart
     if (x > 200) {
@@ -86,12 +102,9 @@ void BM_PathStamps(benchmark::State& state) {
         z -= 0.5f;
       }
     }
-    benchmark::DoNotOptimize(zb_stamp(x, y, z));
+    benchmark::DoNotOptimize(m.stamp(x, y, z));
   }
-  state.counters["stamps/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
-  state.counters["visits/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * visits_per_stamp(s.tool(static_cast<int>(state.range(0)))), benchmark::Counter::kIsRate);
+  visit_counters(state, m.visits() - v0);
 }
 BENCHMARK(BM_PathStamps)->Arg(0)->Arg(1)->Arg(2);
 

@@ -130,6 +130,7 @@ void ZMap::walk(float ya, float yb) {
   const Scan s = scan_;
   const uint8_t tag = tool_ ? tool_->tag() : 0;
   bool lowered = false;
+  uint64_t walked = 0;
   float measure = measure_;
   for (int64_t i = first; i <= last; ++i) {
     const float y = yl_[static_cast<size_t>(i)];
@@ -151,6 +152,7 @@ void ZMap::walk(float ya, float yb) {
       j = 0;
       z = xl_[0] * s.a + zr;
     }
+    walked += static_cast<uint64_t>(jl - j + 1);
     float* zrow = &z_[static_cast<size_t>(i) * nx_];
     if constexpr (Measure) {
       for (; j <= jl; ++j) {
@@ -170,6 +172,7 @@ void ZMap::walk(float ya, float yb) {
       }
     }
   }
+  visits_ += walked;
   if constexpr (Measure) {
     measure_ = measure;
   } else {

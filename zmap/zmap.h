@@ -136,6 +136,8 @@ class ZMap {
   int32_t nearest_i(float x) const { return detail::nearest_index((x - ox_) / step_); }
   int32_t nearest_j(float y) const { return detail::nearest_index((y - oy_) / step_); }
   int changed() const { return changed_; }
+  // Sample points walked by the span routines so far (for measurements).
+  uint64_t visits() const { return visits_; }
   float reach() const { return reach_; }
   const WClip& clip_window() const { return clip_; }
   const WClip& tool_window() const { return toolwin_; }
@@ -184,6 +186,7 @@ class ZMap {
   float measure_ = 0.f;
   int32_t changed_ = 0;
   bool plain_ = false;
+  uint64_t visits_ = 0;
 };
 
 }  // namespace zmap
