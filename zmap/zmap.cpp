@@ -33,31 +33,31 @@ float bits_float(uint32_t u) {
   return f;
 }
 
-// The save file's cells are moved a piece at a time, in file order: blocks
+// The save file's cells are moved a chunk at a time, in file order: blocks
 // of up to 64 whole columns, or parts of one column when a column alone
-// holds more than a piece.
-constexpr int64_t kPieceCells = int64_t{1} << 20;
+// holds more than a chunk.
+constexpr int64_t kChunkCells = int64_t{1} << 20;
 
-struct Piece {
+struct Chunk {
   int32_t i0, i1, j0, j1;
   size_t cells() const { return static_cast<size_t>(i1 - i0) * static_cast<size_t>(j1 - j0); }
 };
 
 template <class F>
-bool for_pieces(int32_t nx, int32_t ny, F f) {
-  if (ny <= kPieceCells) {
-    int64_t cols = kPieceCells / ny;
+bool for_chunks(int32_t nx, int32_t ny, F f) {
+  if (ny <= kChunkCells) {
+    int64_t cols = kChunkCells / ny;
     if (cols > 64) cols = 64;
     for (int64_t i0 = 0; i0 < nx; i0 += cols) {
       const int64_t i1 = i0 + cols < nx ? i0 + cols : nx;
-      if (!f(Piece{static_cast<int32_t>(i0), static_cast<int32_t>(i1), 0, ny})) return false;
+      if (!f(Chunk{static_cast<int32_t>(i0), static_cast<int32_t>(i1), 0, ny})) return false;
     }
     return true;
   }
   for (int32_t i = 0; i < nx; ++i)
-    for (int64_t j0 = 0; j0 < ny; j0 += kPieceCells) {
-      const int64_t j1 = j0 + kPieceCells < ny ? j0 + kPieceCells : ny;
-      if (!f(Piece{i, i + 1, static_cast<int32_t>(j0), static_cast<int32_t>(j1)})) return false;
+    for (int64_t j0 = 0; j0 < ny; j0 += kChunkCells) {
+      const int64_t j1 = j0 + kChunkCells < ny ? j0 + kChunkCells : ny;
+      if (!f(Chunk{i, i + 1, static_cast<int32_t>(j0), static_cast<int32_t>(j1)})) return false;
     }
   return true;
 }
@@ -253,15 +253,15 @@ int ZMap::save(const std::string& name) const {
   put_i(nx_);
   put_i(ny_);
   if (ok) {
-    // Cells column by column (i ny + j), a piece at a time.
+    // Cells column by column (i ny + j), a chunk at a time.
     std::vector<unsigned char> buf;
     try {
-      buf.assign(static_cast<size_t>(kPieceCells) * 8, 0);
+      buf.assign(static_cast<size_t>(kChunkCells) * 8, 0);
     } catch (const std::bad_alloc&) {
       ok = false;
     }
     if (ok)
-      ok = for_pieces(nx_, ny_, [&](const Piece& pc) {
+      ok = for_chunks(nx_, ny_, [&](const Chunk& pc) {
         const float* zp = z_.data();
         const uint8_t* tp = tag_.data();
         unsigned char* b = buf.data();
@@ -326,12 +326,12 @@ int ZMap::load(const std::string& name) {
   }
   std::vector<unsigned char> buf;
   try {
-    buf.resize(static_cast<size_t>(kPieceCells) * 8);
+    buf.resize(static_cast<size_t>(kChunkCells) * 8);
   } catch (const std::bad_alloc&) {
     release();
     return ZB_NO_MEMORY;
   }
-  const bool whole = for_pieces(nx, ny, [&](const Piece& pc) {
+  const bool whole = for_chunks(nx, ny, [&](const Chunk& pc) {
     const size_t n = pc.cells() * 8;
     if (std::fread(buf.data(), 1, n, f) != n) return false;
     float* zp = z_.data();

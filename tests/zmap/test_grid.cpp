@@ -266,9 +266,9 @@ TEST(GridFile, SaveFailures) {
 
 namespace {
 
-// A grid whose columns are longer than the save routine's pieces: the cells
+// A grid whose columns are longer than the save routine's chunks: the cells
 // still go in column order, and come back.
-TEST(GridFile, ColumnsLongerThanAPiece) {
+TEST(GridFile, ColumnsLongerThanAChunk) {
   tvrtest::TempDir dir("zmap-grid");
   ZMap m;
   ASSERT_EQ(m.create(0, 0, 0, 1.2e9f, 1000, 1, 0), 0);

@@ -65,7 +65,7 @@ TEST(MeshText, ToolPathLayoutOfTheGrid) {
   tvrtest::TempDir dir("zmap-mesh");
   ZMap m;
   small_grid(m);
-  const std::string p = dir.file("piece.res");
+  const std::string p = dir.file("stock.res");
   ASSERT_EQ(m.write_res(p, 2, 1, 0, 0), 0);  // corners in any order
   const std::string sep = " 99999.000 99999.000 99999.000  9999\r\n";
   EXPECT_EQ(read_file(p),
