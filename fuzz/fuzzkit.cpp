@@ -131,7 +131,7 @@ Dirs& dirs() {
     fs::create_directories(x->home + "/txt");
     write_bytes(x->conf + "/workzone.num", "00000000\n");
     write_bytes(x->home + "/config/environ.cfg",
-                "[var]\r\nTVRLANG = en\r\n[path]\r\nTXT = $TVRHOME/txt\r\n");
+                "[var]\r\nTVRLANG = en\r\n[path]\r\nENV = $TVRHOME/config\r\nTXT = $TVRHOME/txt\r\n");
     for (const char* name : cleared) unsetenv(name);
     setenv("TVRHOME", x->home.c_str(), 1);
     setenv("TVRZONE", x->zone.c_str(), 1);
