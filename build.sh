@@ -3,11 +3,11 @@
 #   ./build.sh test    install what is missing, build (normal and sanitizer), run all tests
 #   ./build.sh build   install what is missing and build the normal tree only
 #   ./build.sh deps    install what is missing only
-#   ./build.sh fuzz [seconds]
+#   ./build.sh fuzz [seconds [harness...]]
 #                      build the fuzz harnesses (clang, libFuzzer, address and
-#                      undefined sanitizers) and run each for the given time
-#                      (default 60 s), in parallel; fails on a crash, a
-#                      sanitizer report or a hang
+#                      undefined sanitizers) and run each (or the ones named,
+#                      e.g. fuzz_zone) for the given time (default 60 s), in
+#                      parallel; fails on a crash, a sanitizer report or a hang
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -66,6 +66,8 @@ fuzz_one() {  # name seconds
     echo "$name: writing the seeds failed (see $out/seeds.log)"
     return 1
   fi
+  rm -f "$out/note"
+  TVR_FUZZ_NOTE="$out/note" \
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     timeout -k 10 $((secs * 2 + 120)) "$bin" -max_total_time="$secs" -timeout=10 \
@@ -79,15 +81,24 @@ fuzz_one() {  # name seconds
     grep -m 3 -E 'ERROR|SUMMARY|runtime error' "$out/log" || true
     return 1
   fi
-  echo "$name: ${runs:-?} inputs, $cov, no finding"
+  if [[ -f "$out/note" ]]; then
+    echo "$name: $(cat "$out/note"), $cov, no finding"
+  else
+    echo "$name: ${runs:-?} inputs, $cov, no finding"
+  fi
 }
 
-fuzz_all() {  # seconds
+fuzz_all() {  # seconds [harness...]
   local secs="$1" names=() failed=0 name
+  shift
   fuzz_build
-  for bin in "$FUZZ_DIR"/fuzz/fuzz_*; do
-    [[ -f $bin && -x $bin ]] && names+=("$(basename "$bin")")
-  done
+  if (($#)); then
+    names=("$@")
+  else
+    for bin in "$FUZZ_DIR"/fuzz/fuzz_*; do
+      [[ -f $bin && -x $bin ]] && names+=("$(basename "$bin")")
+    done
+  fi
   echo "== fuzz harnesses: ${#names[@]}, ${secs} s each, ${FUZZ_JOBS} at a time =="
   mkdir -p "$FUZZ_DIR/runs"
   for name in "${names[@]}"; do
@@ -124,7 +135,7 @@ case "$cmd" in
     ;;
   fuzz)
     deps
-    fuzz_all "${2:-60}"
+    fuzz_all "${2:-60}" "${@:3}"
     ;;
   *)
     echo "usage: $0 [test|build|deps|fuzz [seconds]]" >&2

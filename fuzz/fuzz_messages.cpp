@@ -80,6 +80,9 @@ FUZZ_SEEDS(out) {
                          "[one]\r\nKEY = value\r\n/if TVRLANG == fr\r\nfrench\r\n/else\r\n"
                          "other\r\n/endif\r\n# comment\r\n[two]\r\n+\r\nline\r\n",
                          "$TVRZONE/a//b\\c\n?TXT/texte.$TVRLANG\n${DATA}/x\n?(NOPE)/y\n$$x??y"}));
+  // The configuration of the installation.
+  out.add(fuzzkit::join({fuzzkit::get(TVR_SOURCE_DIR "/install/config/environ.cfg"),
+                         fuzzkit::get(TVR_SOURCE_DIR "/install/txt/textg.en"), "?TXT/textg.en"}));
 }
 
 FUZZ_INPUT(data, size) {

@@ -8,6 +8,7 @@
 #include "fuzz/fuzzkit.h"
 #include "partdata/chtexg.h"
 #include "partdata/litext.h"
+#include "recio/recio.h"
 
 namespace {
 
@@ -33,13 +34,17 @@ void texts() {
 }  // namespace
 
 FUZZ_SEEDS(out) {
-  std::string labels;
-  for (int i = 1; i <= 12; ++i) {
-    std::string line = "label number " + std::to_string(i);
-    line.resize(70, ' ');
-    labels += line + (i % 3 ? " 9" : "  ") + "\r\n";
-  }
-  out.add(fuzzkit::join({labels, "general text\r\nsecond\r\n", "one\r\ntwo\nthree\r\n"}));
+  // Label lines written through the record layer as "(A70,I2)".
+  const std::string path = fuzzkit::zone_file("labels.txt");
+  recio::open(30, path, recio::FileStatus::Replace);
+  const recio::Format fmt("(A70,I2)");
+  for (int i = 1; i <= 12; ++i)
+    recio::write(30, fmt) << ("label number " + std::to_string(i)) << (i % 3 ? 9 : 0);
+  recio::close(30);
+  out.add(fuzzkit::join({fuzzkit::get(path), "general text\r\nsecond\r\n", "one\r\ntwo\nthree\r\n"}));
+  // The texts of the installation.
+  out.add(fuzzkit::join({fuzzkit::get(TVR_SOURCE_DIR "/install/txt/texte.en"),
+                         fuzzkit::get(TVR_SOURCE_DIR "/install/txt/textg.en"), ""}));
 }
 
 FUZZ_INPUT(data, size) {

@@ -1,8 +1,6 @@
 // Common ground of the fuzz harnesses (see fuzzkit.h).
 #include "fuzz/fuzzkit.h"
 
-#include <sanitizer/allocator_interface.h>
-#include <sanitizer/lsan_interface.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +27,13 @@
 
 namespace fs = std::filesystem;
 
+// Sanitizer runtime entry points; absent (null) in a build without them.
+extern "C" {
+__attribute__((weak)) void __lsan_ignore_object(const void* p);
+__attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, std::size_t), void (*free_hook)(const volatile void*));
+}
+
 namespace {
 
 // ---- Memory of a guarded block -------------------------------------------
@@ -40,6 +45,7 @@ namespace {
 constexpr std::size_t kSlots = std::size_t{1} << 18;
 struct Slot {
   std::uintptr_t ptr;  // 0 empty, 1 freed
+  std::size_t size;
   unsigned gen;
 };
 Slot table[kSlots];
@@ -51,18 +57,19 @@ bool overflow = false;
 
 std::size_t slot_of(std::uintptr_t p) { return (p >> 4) * 0x9E3779B97F4A7C15ull >> 46; }
 
-void on_malloc(const volatile void* ptr, std::size_t) {
+void on_malloc(const volatile void* ptr, std::size_t size) {
   if (!tracking || !ptr) return;
   const auto p = reinterpret_cast<std::uintptr_t>(ptr);
   for (std::size_t i = slot_of(p), k = 0; k < kSlots; ++k, i = (i + 1) & (kSlots - 1)) {
     if (table[i].gen != generation) {
       if (nused == kSlots) break;
       used[nused++] = static_cast<std::uint32_t>(i);
-      table[i] = {p, generation};
+      table[i] = {p, size, generation};
       return;
     }
     if (table[i].ptr == 1) {
       table[i].ptr = p;
+      table[i].size = size;
       return;
     }
   }
@@ -81,12 +88,23 @@ void on_free(const volatile void* ptr) {
   }
 }
 
+// Bytes handed over so far. They are never released (some may belong to
+// the library's state), so a process stops once they pass held_limit.
+std::size_t held_bytes = 0;
+std::size_t held_limit = std::size_t{768} << 20;  // TVR_FUZZ_HELD_MB overrides
+
 void forgive_live_blocks() {
   for (std::size_t k = 0; k < nused; ++k) {
     const Slot& s = table[used[k]];
-    if (s.ptr > 1) __lsan_ignore_object(reinterpret_cast<void*>(s.ptr));
+    if (s.ptr > 1) {
+      if (__lsan_ignore_object) __lsan_ignore_object(reinterpret_cast<void*>(s.ptr));
+      held_bytes += s.size;
+    }
   }
 }
+
+std::size_t inputs_run = 0;
+std::string note_file;  // TVR_FUZZ_NOTE, taken before any input runs
 
 sigjmp_buf jump;
 bool inside = false;
@@ -140,7 +158,8 @@ Dirs& dirs() {
     std::atexit(remove_tree_at_exit);
     platform::seam().sleep_ms = fake_sleep;
     platform::seam().now_seconds = fake_now;
-    __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
+    if (__sanitizer_install_malloc_and_free_hooks)
+      __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
     return x;
   }();
   return *d;
@@ -259,6 +278,9 @@ bool guard_exited() { return exited; }
 // ---- Entry points -------------------------------------------------------------
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* note = std::getenv("TVR_FUZZ_NOTE")) note_file = note;
+  if (const char* mb = std::getenv("TVR_FUZZ_HELD_MB"))
+    held_limit = static_cast<std::size_t>(std::strtoul(mb, nullptr, 10)) << 20;
   fuzzkit::root();
   // Console output of the library goes nowhere; libFuzzer reports on stderr.
   if (std::FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), STDOUT_FILENO);
@@ -278,9 +300,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // Each input starts from a fresh state and leaves one behind, so that what
 // it allocated is released within its own run (what is still held at the
 // end is what the leak check looks at).
+//
+// The memory held by inputs that ended through an exit piles up; past the
+// limit the process ends normally (the fuzz run counts as done), and notes
+// why in the file TVR_FUZZ_NOTE names.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzkit::fresh_zone();
   fuzz_input(data, size);
   fuzzkit::fresh_zone();
+  ++inputs_run;
+  if (held_bytes > held_limit) {
+    if (!note_file.empty()) {
+      if (std::FILE* f = std::fopen(note_file.c_str(), "w")) {
+        std::fprintf(f, "stopped after %zu inputs: %zu MB held by inputs ended through an exit\n",
+                     inputs_run, held_bytes >> 20);
+        std::fclose(f);
+      }
+    }
+    // Not exit(): libFuzzer takes an exit inside the target for a finding.
+    remove_tree_at_exit();
+    std::_Exit(0);
+  }
   return 0;
 }
