@@ -3,7 +3,7 @@
 # build/fuzz/runs/<harness> (corpus and seeds) once through a build with
 # source-based coverage, and reports the lines reached in the modules each
 # harness is about. Needs llvm-profdata and llvm-cov (of the clang in use).
-#   fuzz/coverage.sh [harness...]
+#   [FUZZ_RUNS=<runs dir>] fuzz/coverage.sh [harness...]
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -35,7 +35,7 @@ if ((${#names[@]} == 0)); then
 fi
 mkdir -p "$DIR/prof"
 for name in "${names[@]}"; do
-  runs="$ROOT/build/fuzz/runs/$name"
+  runs="${FUZZ_RUNS:-$ROOT/build/fuzz/runs}/$name"
   [[ -d $runs ]] || { echo "$name: no corpus"; continue; }
   rm -f "$DIR/prof/$name".*
   LLVM_PROFILE_FILE="$DIR/prof/$name.profraw" "$DIR/fuzz/$name" -runs=0 -close_fd_mask=3 \
