@@ -118,26 +118,22 @@ std::vector<double> distance(const std::vector<unsigned char>& feature, int nx, 
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
   const double inf = far_away;
   std::vector<double> d(n, inf);
-  // Columns: squared distance to the nearest feature of the column.
-  for (int i = 0; i < nx; ++i) {
-    double last = -1;
-    bool seen = false;
-    for (int j = 0; j < ny; ++j) {
-      const std::size_t c = static_cast<std::size_t>(j) * nx + i;
-      if (feature[c]) {
-        seen = true;
-        last = j;
-      }
-      if (seen) d[c] = (j - last) * (j - last);
+  // Columns: squared distance to the nearest feature of the column, swept
+  // row by row (both directions) for all columns at once.
+  std::vector<int> last(static_cast<std::size_t>(nx), -1);
+  for (int j = 0; j < ny; ++j) {
+    const std::size_t r = static_cast<std::size_t>(j) * nx;
+    for (int i = 0; i < nx; ++i) {
+      if (feature[r + i]) last[i] = j;
+      if (last[i] >= 0) d[r + i] = static_cast<double>(j - last[i]) * (j - last[i]);
     }
-    seen = false;
-    for (int j = ny - 1; j >= 0; --j) {
-      const std::size_t c = static_cast<std::size_t>(j) * nx + i;
-      if (feature[c]) {
-        seen = true;
-        last = j;
-      }
-      if (seen) d[c] = std::min(d[c], (last - j) * (last - j));
+  }
+  std::fill(last.begin(), last.end(), -1);
+  for (int j = ny - 1; j >= 0; --j) {
+    const std::size_t r = static_cast<std::size_t>(j) * nx;
+    for (int i = 0; i < nx; ++i) {
+      if (feature[r + i]) last[i] = j;
+      if (last[i] >= 0) d[r + i] = std::min(d[r + i], static_cast<double>(last[i] - j) * (last[i] - j));
     }
   }
   // Rows: lower envelope of the parabolas (Felzenszwalb and Huttenlocher).

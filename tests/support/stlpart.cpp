@@ -2,6 +2,7 @@
 
 #include "tests/support/stlpart.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -224,9 +225,14 @@ Status parse(const std::string& bytes, std::vector<Triangle>& out, int* dropped,
   if (st != Status::ok) {
     out.clear();
     if (line) *line = p.words.line();
-    // A binary file cut short: its count promises more facets than the
-    // bytes hold, and the header is no text of the grammar.
-    if (bytes.size() >= 84 && bytes.size() < 84 + 50 * static_cast<std::uint64_t>(le_u32(bytes, 80)))
+    // A binary file cut short: bytes that are no text, and a count that
+    // promises more facets than the bytes hold.
+    const bool text = std::all_of(bytes.begin(), bytes.end(), [](char ch) {
+      const auto u = static_cast<unsigned char>(ch);
+      return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r' || u == '\f' || u == '\v';
+    });
+    if (!text && bytes.size() >= 84 &&
+        bytes.size() < 84 + 50 * static_cast<std::uint64_t>(le_u32(bytes, 80)))
       return Status::truncated;
     return st;
   }
