@@ -9,6 +9,9 @@
 //   std::string error;
 //   if (workzonegen::build(tris, opt, wz, error) && workzonegen::write(tris, wz, opt, error)) ...
 //
+// The triangles come from an STL file (stlpart::read_file) or from facets
+// (stlpart::from_facets(modelwriter::wavy_part(200, 220, 200))).
+//
 // Every loop is a path of the tool's centre: the part on its left (the
 // cleared region, ring interior or stock on its right), closed, started at
 // its lowest, then leftmost, point.

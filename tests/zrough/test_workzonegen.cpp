@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -426,6 +427,59 @@ TEST_F(WorkzoneFiles, TheSampleLoadsAndEveryLoopClearsThePart) {
             }());
   EXPECT_NEAR(wz.drill_x, 35, 0.5);
   EXPECT_NEAR(wz.drill_y, 45, 0.5);
+}
+
+TEST(WorkzoneRecords, OneLevelAsTheLevelGrammarLaysItOut) {
+  workzonegen::Workzone wz;
+  wz.drill_x = 3.5f;
+  wz.drill_y = -2;
+  workzonegen::Level lv;
+  lv.z = 12.25f;
+  lv.part.push_back({{0, 0}, {10, 0}, {10, 5}, {0, 0}});
+  wz.levels.push_back(lv);
+  wz.levels.push_back(workzonegen::Level{});
+  const std::vector<streamwriter::Record> recs = workzonegen::records(wz, workzonegen::part_stream);
+  const std::vector<streamwriter::Record> want = {
+      {'n', 12.25f, 1}, {'b', 3.5f, -2}, {'c', 0, 0},  {'p', 0, 0}, {'p', 10, 0}, {'p', 10, 5},
+      {'p', 0, 0},      {'f', 0.01f, 0}, {'e', 12.25f, 1}, {'n', 0, 1}, {'b', 3.5f, -2}, {'e', 0, 2}};
+  ASSERT_EQ(recs.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(recs[k].code, want[k].code) << k;
+    EXPECT_EQ(recs[k].v1, want[k].v1) << k;
+    EXPECT_EQ(recs[k].v2, want[k].v2) << k;
+  }
+  // The other streams of the level hold no contour.
+  EXPECT_EQ(workzonegen::records(wz, workzonegen::plans_stream).size(), 6u);
+}
+
+TEST_F(WorkzoneFiles, BigEndianStreamBytesAndToolNumber) {
+  const std::vector<Triangle> tris = pocket_part(false);
+  workzonegen::Options opt;
+  opt.big_endian = true;
+  opt.sets = {{2, 3}};
+  workzonegen::Workzone wz = build(tris, opt);
+  // One level with one small contour, so that the bytes can be laid out here.
+  wz.levels.resize(1);
+  wz.levels[0].z = 2;
+  wz.levels[0].part = {{{1, 2}, {3, 2}, {3, 4}, {1, 2}}};
+  wz.drill_x = 0.5f;
+  wz.drill_y = 1;
+  std::string error;
+  ASSERT_TRUE(workzonegen::write(tris, wz, opt, error)) << error;
+  const std::string bytes = tvrtest::read_file(env_.tmp_file("contour.bin"));
+  auto be = [](std::uint32_t u) {
+    return std::string{char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+  };
+  // 2.0 = 40000000, 1.0 = 3F800000, 0.5 = 3F000000, 3.0 = 40400000,
+  // 4.0 = 40800000, 0.01 = 3C23D70A.
+  const std::string want = be(256) + "n" + be(0x40000000) + be(1) + "b" + be(0x3F000000) + be(0x3F800000) +
+                           "c" + be(0) + be(0) + "p" + be(0x3F800000) + be(0x40000000) + "p" + be(0x40400000) +
+                           be(0x40000000) + "p" + be(0x40400000) + be(0x40800000) + "p" + be(0x3F800000) +
+                           be(0x40000000) + "f" + be(0x3C23D70A) + "e" + be(0x40000000) + be(1);
+  EXPECT_EQ(bytes, want);
+  // Item 2 names the tool path's side files.
+  EXPECT_FALSE(tvrtest::read_file(env_.zone_file("outil3.mul")).empty());
+  EXPECT_FALSE(tvrtest::read_file(env_.zone_file("outil3.per")).empty());
 }
 
 // ---- The program ------------------------------------------------------------
