@@ -25,6 +25,8 @@
 #include "tests/support/testenv.h"
 #include "zrough/levelread.h"
 #include "zrough/nurbsbin.h"
+#include "zrough/roughpar.h"
+#include "zrough/settings.h"
 
 namespace {
 
@@ -427,6 +429,37 @@ TEST_F(WorkzoneFiles, TheSampleLoadsAndEveryLoopClearsThePart) {
             }());
   EXPECT_NEAR(wz.drill_x, 35, 0.5);
   EXPECT_NEAR(wz.drill_y, 45, 0.5);
+}
+
+TEST_F(WorkzoneFiles, RoughingSetUpReadsTheSampleWorkzone) {
+  std::vector<Triangle> tris;
+  ASSERT_EQ(stlpart::read_file(TVR_SOURCE_DIR "/samples/pocket.stl", tris), stlpart::Status::ok);
+  const workzonegen::Workzone wz = build(tris);
+  std::string error;
+  ASSERT_TRUE(workzonegen::write(tris, wz, {}, error)) << error;
+  reset_engine_settings();
+  RoughFiles files;
+  int level_flag = -1, shape = -1;
+  ASSERT_EQ(read_parameters(files, level_flag, shape), 0);
+  const EngineSettings& s = engine_settings();
+  EXPECT_EQ(s.numtool, 1);
+  EXPECT_EQ(shape, 3);
+  EXPECT_EQ(level_flag, 0);
+  EXPECT_EQ(s.radius, 5.0f);
+  EXPECT_EQ(s.corner_radius, 1.0f);
+  EXPECT_EQ(s.item10, 0.5f);
+  EXPECT_EQ(s.part_xmin, 0.0f);
+  EXPECT_EQ(s.part_xmax, 120.0f);
+  EXPECT_EQ(s.part_ymax, 80.0f);
+  EXPECT_FALSE(s.part_box_empty);
+  EXPECT_FLOAT_EQ(s.clearance, 30 + 2 + 0.5f);
+  EXPECT_FLOAT_EQ(s.drill_x, std::round(wz.drill_x * 1000) / 1000);
+  EXPECT_FLOAT_EQ(s.drill_y, std::round(wz.drill_y * 1000) / 1000);
+  EXPECT_EQ(files.contour, env_.tmp_file("contour.bin"));
+  EXPECT_EQ(files.plans, env_.tmp_file("plans.bin"));
+  EXPECT_EQ(files.stock, env_.tmp_file("matiere.bin"));
+  EXPECT_EQ(files.result, env_.zone_file("outil1.res"));
+  reset_engine_settings();
 }
 
 TEST(WorkzoneRecords, OneLevelAsTheLevelGrammarLaysItOut) {
