@@ -49,7 +49,7 @@ MachiningOrder order_of(std::initializer_list<int> entries) {
 
 // Runs each test in a scratch directory: the diagnostic files are written
 // in the current directory.
-class InScratchDir : public ::testing::Test {
+class StockVarFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = std::filesystem::current_path();
@@ -184,7 +184,7 @@ TEST(StockVarBlocks, Trims) {
   }
 }
 
-TEST_F(InScratchDir, WalksSplitTheCurveReachedAndRecordThePiece) {
+TEST_F(StockVarFiles, WalksSplitTheCurveReachedAndRecordThePiece) {
   Contour ct = square(0, 0, 10);
   Point3 at;
   EXPECT_EQ(walk_forward(ct, 0, Point3(4, 0.5f, 0), 8, at), 1);
@@ -212,7 +212,7 @@ TEST_F(InScratchDir, WalksSplitTheCurveReachedAndRecordThePiece) {
                 kSep);
 }
 
-TEST_F(InScratchDir, ReshapeReplacesThePieceAroundThePoint) {
+TEST_F(StockVarFiles, ReshapeReplacesThePieceAroundThePoint) {
   Contour ct = square(0, 0, 10);
   reshape_at_point(ct, 0, Point3(5, 3, 0), 2);
   ASSERT_EQ(ct.count(), 7);
@@ -289,7 +289,7 @@ TEST(StockVarDrivers, FilletedPassFilletsASharpCubicNearAPoint) {
   EXPECT_EQ(lv.item(0).item(2).status(), 3);
 }
 
-TEST_F(InScratchDir, SpikedPassSpikesNearPointsAndMovesToTheNextChain) {
+TEST_F(StockVarFiles, SpikedPassSpikesNearPointsAndMovesToTheNextChain) {
   Contour first = square(0, 0, 10);
   first.set_tolerance(-9999.0f);
   Level lv = tvrtest::level_of({square(500, 500, 1), first, square(20, 0, 10)});
@@ -334,7 +334,7 @@ TEST(StockVarDrivers, LinePassesLoopToTheFarEndOrAppendTheRun) {
 
 // ---------------------------------------------------------------------------
 
-TEST_F(InScratchDir, ContourFileGolden) {
+TEST_F(StockVarFiles, ContourFileGolden) {
   write_contour_file(path({{0, 0}, {10, 0}, {10, -2.5f}}));
   EXPECT_EQ(file("cont.res"), std::string("    10.000         0         0     0\r\n"
                                           "     0.000     0.000     0.000 -1003\r\n"
@@ -348,7 +348,7 @@ TEST_F(InScratchDir, ContourFileGolden) {
   EXPECT_EQ(file("cont.res"), "    10.000         0         0     0\r\n");
 }
 
-TEST_F(InScratchDir, PointFileAppends) {
+TEST_F(StockVarFiles, PointFileAppends) {
   write_point_file(segment(1, 2, 3.25f, 4), 0.1f);
   write_point_file(segment(-5, 0, 0, 0), 0.1f);
   EXPECT_EQ(file("pt.res"), std::string("     1.000     2.000     0.000 -1003\r\n"
@@ -359,7 +359,7 @@ TEST_F(InScratchDir, PointFileAppends) {
                                 kSep);
 }
 
-TEST_F(InScratchDir, ParallelFiles) {
+TEST_F(StockVarFiles, ParallelFiles) {
   Level lv = tvrtest::level_of({path({{0, 0}, {10, 0}}), path({{0, 0}, {0, 4}})}, 5.0f);
   const MachiningOrder order = order_of({1, 0});
   testing::internal::CaptureStdout();
@@ -381,7 +381,7 @@ TEST_F(InScratchDir, ParallelFiles) {
   EXPECT_EQ(file("o2.res"), records + records);
 }
 
-TEST_F(InScratchDir, C80ReadsBackCurveRecords) {
+TEST_F(StockVarFiles, C80ReadsBackCurveRecords) {
   std::vector<float> xs{1}, ys{1};
   EXPECT_EQ(read_c80(xs, ys), 0);  // no file
   EXPECT_TRUE(xs.empty());
