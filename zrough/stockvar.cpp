@@ -120,7 +120,7 @@ int walk(Contour& ct, int k, const Point3& from, float length, Point3& reached, 
       foot = Point3(px, py, 0.0f);
     }
   }
-  std::vector<Point3> piece{foot};
+  std::vector<Point3> stretch{foot};
   Point3 cur = foot;
   float left = length;
   int reached_curve = k;
@@ -130,13 +130,13 @@ int walk(Contour& ct, int k, const Point3& from, float length, Point3& reached, 
     reached_curve = curve;
     if (d >= left && d > 0.0f) {
       cur = cur + (next - cur) * (left / d);
-      piece.push_back(cur);
+      stretch.push_back(cur);
       done = true;
       return;
     }
     left -= d;
     cur = next;
-    piece.push_back(next);
+    stretch.push_back(next);
   };
   if (pts.size() >= 2) {
     if (direction > 0) {
@@ -155,7 +155,7 @@ int walk(Contour& ct, int k, const Point3& from, float length, Point3& reached, 
     }
   }
   reached = cur;
-  write_point_file(piece);
+  write_point_file(stretch);
   const float t = stockpass::split_curve_at(ct, cur.x, cur.y, reached_curve);
   if (t < 0.005f) return reached_curve == 0 ? ct.count() - 1 : reached_curve - 1;
   return reached_curve;

@@ -114,9 +114,9 @@ void point_detour(Contour& ct, int k, const Point3& p, float width);
 int walk_forward(Contour& ct, int k, const Point3& from, float length, Point3& reached);
 int walk_backward(Contour& ct, int k, const Point3& from, float length, Point3& reached);
 // Walks `length` backwards and forwards from the point of curve k nearest p
-// and replaces the contour's piece between the two points reached by the
+// and replaces the contour's stretch between the two points reached by the
 // segments from the first one to p and from p to the second one. When the
-// piece runs over the contour's start, the contour then starts after the
+// stretch runs over the contour's start, the contour then starts after the
 // second point. Nothing changes when the two walks meet the same curve end.
 void reshape_at_point(Contour& ct, int k, const Point3& p, float length);
 // Inserts after curve k the segment from its last point to p and the segment

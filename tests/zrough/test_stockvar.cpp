@@ -184,7 +184,7 @@ TEST(StockVarBlocks, Trims) {
   }
 }
 
-TEST_F(StockVarFiles, WalksSplitTheCurveReachedAndRecordThePiece) {
+TEST_F(StockVarFiles, WalksSplitTheCurveReachedAndRecordTheStretch) {
   Contour ct = square(0, 0, 10);
   Point3 at;
   EXPECT_EQ(walk_forward(ct, 0, Point3(4, 0.5f, 0), 8, at), 1);
@@ -212,7 +212,7 @@ TEST_F(StockVarFiles, WalksSplitTheCurveReachedAndRecordThePiece) {
                 kSep);
 }
 
-TEST_F(StockVarFiles, ReshapeReplacesThePieceAroundThePoint) {
+TEST_F(StockVarFiles, ReshapeReplacesTheStretchAroundThePoint) {
   Contour ct = square(0, 0, 10);
   reshape_at_point(ct, 0, Point3(5, 3, 0), 2);
   ASSERT_EQ(ct.count(), 7);
