@@ -339,12 +339,17 @@ TEST_F(PartSteps, StockFilesByType) {
   }
 }
 
-TEST_F(PartSteps, StockWithoutRecordEndsTheRun) {
+TEST_F(PartSteps, StockWithoutARecordOrWithABlankOneEndsTheRun) {
   part();
-  const tvrtest::RunResult r = run("stock.123");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err.rfind("run-time error ", 0), 0u);
-  EXPECT_TRUE(marker());
+  for (bool blank : {false, true}) {
+    clear_tmp({"erreur.tmp"});
+    if (blank) tvrtest::zone_stock("    ");
+    const tvrtest::RunResult r = run("stock.123");
+    EXPECT_EQ(r.exit_code, 1) << blank;
+    EXPECT_EQ(r.err.rfind("run-time error ", 0), 0u) << blank;
+    EXPECT_TRUE(marker()) << blank;
+    EXPECT_FALSE(has("zmax.tmp")) << blank;
+  }
 }
 
 TEST_F(PartSteps, StockScalesTheOffsetByTheLengthFactor) {
