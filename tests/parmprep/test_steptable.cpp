@@ -37,7 +37,9 @@ TEST(StepTable, SeventyKeywordsInTheirOrder) {
     const auto u = uses.find(i + 1);
     EXPECT_EQ(row.use, u == uses.end() ? ArgUse::None : u->second) << i + 1;
     const auto m = modes.find(i + 1);
-    if (m != modes.end()) EXPECT_EQ(row.mode, m->second) << i + 1;
+    if (m != modes.end()) {
+      EXPECT_EQ(row.mode, m->second) << i + 1;
+    }
   }
 }
 
