@@ -205,7 +205,9 @@ TEST(ForcingRows, KeywordsOrderAndArguments) {
     EXPECT_EQ(t.rows()[i].order, want[i].order);
     EXPECT_STREQ(t.rows()[i].keyword, want[i].keyword);
     EXPECT_EQ(t.rows()[i].use, want[i].use);
-    if (want[i].use == ArgUse::Mode) EXPECT_EQ(t.rows()[i].mode, want[i].mode);
+    if (want[i].use == ArgUse::Mode) {
+      EXPECT_EQ(t.rows()[i].mode, want[i].mode);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "parmprep/dispatch.h"
 #include "tests/support/stepcase.h"
@@ -17,12 +18,9 @@ using tvrtest::lr;
 using tvrtest::rec;
 using tvrtest::recs;
 
-// Expected files: bytes, or nullptr for a file that must not exist.
-using Files = std::map<std::string, const char*>;
-
 class Stepover : public StepTest {
  protected:
-  void expect_files(const std::map<std::string, std::string>& present, std::initializer_list<const char*> absent,
+  void expect_files(const std::map<std::string, std::string>& present, const std::vector<const char*>& absent,
                     const std::string& where) {
     for (const auto& [name, bytes] : present) EXPECT_EQ(tmp(name), bytes) << name << " " << where;
     for (const char* name : absent) EXPECT_FALSE(has(name)) << name << " " << where;
@@ -76,11 +74,9 @@ TEST_F(Stepover, Par99Table) {
     const tvrtest::RunResult r = run("tvrpar.99");
     EXPECT_EQ(r.exit_code, 0) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
-    expect_files(c.files, {}, c.what);
-    for (const char* a : c.absent) EXPECT_FALSE(has(a)) << a << " " << c.what;
-    std::map<int, float> res = c.result;
-    tvrtest::ParValues back = tvrtest::read_par();
-    for (const auto& [k, v] : res) EXPECT_NEAR(back[k], v, 1e-5) << "item " << k << " " << c.what;
+    expect_files(c.files, c.absent, c.what);
+    const tvrtest::ParValues back = tvrtest::read_par();
+    for (const auto& [k, v] : c.result) EXPECT_NEAR(back[k], v, 1e-5) << "item " << k << " " << c.what;
     EXPECT_FALSE(marker()) << c.what;
   }
 }
