@@ -156,7 +156,7 @@ void point_from_start(const Curve& cv, Point3* w, float c, float& x, float& y) {
 int exit_point(const Contour& ct, Point3* w, float c) {
   static std::vector<Point3> q;
   const int n = ct.count();
-  if (n == 0) return -1;
+  if (n == 0 || !std::isfinite(c)) return -1;
   float mx = 0.0f, my = 0.0f;
   int code = 0;
   int i = nearest_contour_point(ct, w[2].x, w[2].y, mx, my, code);

@@ -424,6 +424,7 @@ void insert_islands(Level& islands, Contour& b, float d) {
       return true;
     };
     while (j < nb) {
+      const int from = j;
       while (dist < a && j < nb) {
         last = dist;
         ++j;
@@ -438,6 +439,7 @@ void insert_islands(Level& islands, Contour& b, float d) {
         start_of(j, sx, sy);
         dist = contour_distance(isl, sx, sy);
       }
+      if (j == from) break;  // a distance that is no number
     }
     if (!(1.2f * a > last) || jj < 1) continue;
     float sx, sy;
