@@ -332,3 +332,22 @@ TEST_F(Ordering, LeadInShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ordering, OlderFormSizesTheJumpLeadInByTheRadius) {
+  // Two pockets: the second's lead-in has r = 0.6 R = 1.2 (R = 2) instead
+  // of 0.6 x item 7; the ring distance and the entry length are arguments.
+  Level lv = level_of({square(0, 0, 10), square(30, 0, 10)});
+  std::vector<int> table = prepared(lv);
+  MachiningOrder order;
+  int q = 0;
+  order_contours_older(lv, 2, table, q, order, 5, 5, -5, 5, 0);
+  EXPECT_EQ(q, 1);
+  const Curve& lead = lv.item(1).item(0);
+  ASSERT_EQ(lead.status(), 2);
+  EXPECT_NEAR(lead.item(0).x(), 32.4f, 1e-4);  // A + 2r (n - u) from A = (30, 5)
+  EXPECT_NEAR(lead.item(0).y(), 7.4f, 1e-4);
+}
+
+}  // namespace
