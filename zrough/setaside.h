@@ -38,3 +38,55 @@ float chord_length(const Contour& ct);
 // count - 1 (0 for fewer than two contours, nothing else changed then).
 // order must hold count entries.
 void rejoin_level_ends(Level& lv, int& last, int* order);
+
+// Splits the level's contours where the part comes up to the cutting
+// height. zc is the level height less item 111; the touch height is
+// zc - item10, and a profile sample of height h touches when
+// |(zc - item10) - (h + rc)| < 0.2. The part queries use the tool
+// (0, r + rc + w) of tool path numtool meanwhile (w: item 110 + item 11 as
+// read at the start of the run). Per curve (its first to its last control
+// point, profiled at step 1 without extra radius):
+//   - the second or the last sample touches: the samples are walked from
+//     the second, each touching one ending the current piece, each other
+//     one adding the straight curve from the sample before it;
+//   - else the middle sample (number n / 2 from 1, n samples) touches: the
+//     current piece ends and the curve is dropped;
+//   - else (or for a profile of fewer than two samples) the curve is kept
+//     whole.
+// Pieces with curves become the level's contours in order, the level's
+// height, geometry type and drilling point kept. A contour's first piece
+// has the fields of a new Contour, later ones status, type and tolerances 0;
+// pieces stored before the first contact of the call get type 2 (entered
+// by a ramp). `highest` is the highest sample seen, at least the touch
+// height. The query tool is set to (rc, r + engine depth) at the end.
+// Returns 1 when a sample touched, else 0.
+int split_setaside_level(Level& lv, float zc, float r, float rc, float w, int numtool, float item10,
+                         float& highest);
+
+// The same split for the level's first contour only; the other contours
+// follow it unchanged.
+int split_first_contour_touching(Level& lv, float zc, float r, float rc, float w, int numtool,
+                                 float item10, float& highest);
+
+// The split in place on one contour, with the query tool (0, value + 2):
+// the touching samples and curves are left out and the rest is kept in one
+// contour (touch within 0.05, or 0.2 when wide is 1). When nothing would
+// remain the contour is kept whole. The query tool is set to
+// (rc, radius + depth of the engine settings) at the end. Returns 1 when a
+// sample touched.
+int split_contour_touching(Contour& ct, float zc, float rc, float value, int numtool, int wide);
+
+// The stretches of the contour where the part reaches z, appended to
+// `pieces` as contours of straight curves. Every flattened point p of every
+// curve (flattened at the contour's tolerance, taken positive and at least
+// 0.01) is tested with the tool dropped on the part at p (extra radius the
+// engine depth; no height counts as -9999): at or above z it is inside. The
+// inside points of one curve pair up, first with second, third with
+// fourth, into straight curves (an odd last point is dropped; a straight
+// contour gives its inside curves back). At a free point after an inside
+// one the exit point takes its place: along the profile from the inside
+// point, the sample before the first one where the lowest height so far is
+// at most z (the last sample when none is); the current piece then ends.
+// The first piece has the fields of a new Contour, later ones status, type
+// and tolerances 0. r is not used.
+void sublevel_pieces(const Contour& ct, Level& pieces, float z, float r);

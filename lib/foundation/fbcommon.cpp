@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <sys/stat.h>
 
 #include "foundation/exitlist.h"
 #include "foundation/fbwrite.h"
@@ -292,6 +293,45 @@ int fb_read_header(fbunit* u) {
   if (!fb_decode_header(raw, u->header, &sw)) return WF_BADMAGIC;
   u->swapped = sw;
   return 0;
+}
+
+namespace {
+
+std::int64_t file_size(std::FILE* fp) {
+  struct stat sb;
+  if (!fp || fstat(fileno(fp), &sb) != 0) return -1;
+  return static_cast<std::int64_t>(sb.st_size);
+}
+
+}  // namespace
+
+int fb_check_header(fbunit* u) {
+  const fbheader& h = u->header;
+  const std::int64_t size = file_size(u->fp);
+  const std::int64_t start = h.start, end = h.end, count = h.count;
+  if (size < FB_HEADER_SIZE || count < 0 || start < FB_HEADER_SIZE || end < start) return WF_READ;
+  if (h.kind != 0) {
+    // Sequential: the end is the head of the last record (the start while
+    // there is none); every record takes at least its head.
+    if (count == 0) return end == start && start <= size ? 0 : WF_READ;
+    if (end + FB_HEAD_SIZE > size || (count - 1) * FB_HEAD_SIZE > end - start) return WF_READ;
+    return 0;
+  }
+  // Direct: descriptor, block, then count records ending at the end offset.
+  if (h.desc_stored == 1 && start < FB_HEADER_SIZE + static_cast<std::int64_t>(u->desclen) + 1)
+    return WF_READ;
+  if (u->reclen <= 0) return WF_READ;
+  const std::int64_t data_end = start + FB_BLOCK_SIZE + count * u->reclen;
+  if (end > size || data_end > end) return WF_READ;
+  // With a stored descriptor the record length is the file's own, so the
+  // end is known exactly.
+  if (h.desc_stored == 1 && data_end != end) return WF_READ;
+  return 0;
+}
+
+bool fb_grows_past(const fbunit* u, std::int64_t records, std::int64_t reclen) {
+  return static_cast<std::int64_t>(u->header.count) + records > INT32_MAX ||
+         static_cast<std::int64_t>(u->header.end) + records * reclen > INT32_MAX;
 }
 
 int fb_new_seq_header(fbunit* u) {

@@ -24,6 +24,13 @@ void fb_close_all();
 
 // Reads and checks the header of the unit's file: 0, WF_READ, WF_BADMAGIC.
 int fb_read_header(fbunit* u);
+// Checks the offsets and the count of a header just read against each other
+// and against the size of the open file (for a direct file with the unit's
+// record length): 0, or WF_READ for a header no writer of the format leaves.
+int fb_check_header(fbunit* u);
+// Whether appending records of reclen bytes would take the header's end
+// offset or count past what its 32-bit fields hold.
+bool fb_grows_past(const fbunit* u, std::int64_t records, std::int64_t reclen);
 // Writes the header of a new file: 0 or WF_WRITE.
 int fb_new_seq_header(fbunit* u);
 int fb_new_direct_header(fbunit* u);

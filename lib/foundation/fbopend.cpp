@@ -110,13 +110,6 @@ int check_existing(fbunit* u) {
   int st = fb_read_header(u);
   if (st) return st;
   if (u->header.kind == 1) return WF_BADMODE;
-  // A count whose records would end past what the 32-bit offsets state is
-  // not a header of this format.
-  if (u->header.count < 0 ||
-      static_cast<std::int64_t>(u->header.start) + FB_BLOCK_SIZE +
-              static_cast<std::int64_t>(u->header.count) * u->reclen >
-          INT32_MAX)
-    return WF_READ;
   if (u->header.desc_stored == 1) {
     char stored[64];
     if (fb_io_read(u, FB_HEADER_SIZE, stored, sizeof stored)) return WF_READ;
@@ -124,7 +117,8 @@ int check_existing(fbunit* u) {
         stored[u->desclen] != '\0')
       return WF_BADTYPE;
   }
-  return 0;
+  // Offsets and count are checked with the record length now known.
+  return fb_check_header(u);
 }
 
 int open_direct(fbunit* u, int mode) {

@@ -29,8 +29,8 @@ int open_seq(fbunit* u, int mode) {
   st = fb_read_header(u);
   if (st) return st;
   if (u->header.kind == 0) return WF_BADMODE;
-  // Every record takes at least its 4-byte head within 32-bit offsets.
-  if (u->header.count < 0 || u->header.count > INT32_MAX / FB_HEAD_SIZE) return WF_READ;
+  st = fb_check_header(u);
+  if (st) return st;
   if (fb_reserve(u, FB_BLOCK_SIZE)) return WF_NOMEM;
   if (mode == 1) {
     u->position = u->header.start;

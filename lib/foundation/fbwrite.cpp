@@ -36,6 +36,8 @@ int write_sequential(fbunit* u) {
   int body = (u->header.desc_stored ? u->desclen + 1 : 0) + values;
   if (body > FB_MAX_BODY) return WF_TOOLONG;
   if (beyond_offsets(u->position + FB_HEAD_SIZE + body)) return WF_TOOLONG;
+  const bool appends = u->header.count == 0 || u->position > u->header.end;
+  if (appends && u->header.count == INT32_MAX) return WF_TOOLONG;
   std::int16_t b16 = static_cast<std::int16_t>(body);
   int st = fb_write_head(u, u->position, b16, u->at_prev);
   std::int64_t at = u->position + FB_HEAD_SIZE;
@@ -46,7 +48,7 @@ int write_sequential(fbunit* u) {
   if (!st && values > 0)
     st = fb_io_write(u, at, u->buffer.data() + u->value_start, static_cast<size_t>(values));
   if (st) return WF_WRITE;
-  if (u->header.count == 0 || u->position > u->header.end) {
+  if (appends) {
     u->header.count += 1;
     u->header.end = static_cast<std::int32_t>(u->position);
   }
@@ -69,10 +71,12 @@ int write_direct(fbunit* u) {
     return 0;
   }
   if (beyond_offsets(u->position + u->reclen)) return WF_TOOLONG;
+  const bool appends = u->pending_no == static_cast<std::int64_t>(u->header.count) + 1;
+  if (appends && fb_grows_past(u, 1, u->reclen)) return WF_TOOLONG;
   if (fb_io_write(u, u->position, u->buffer.data(), static_cast<size_t>(u->reclen)))
     return WF_WRITE;
   u->position += u->reclen;
-  if (u->pending_no == u->header.count + 1) {
+  if (appends) {
     u->header.count += 1;
     u->header.end += u->reclen;
   }
@@ -181,7 +185,8 @@ void fbrec(const int* unit, const int* n, int* status) {
   if (rec > count + 1) {
     // Records missing before rec are written as default records.
     u->position = fb_direct_offset(u, count + 1);
-    if (beyond_offsets(fb_direct_offset(u, static_cast<std::int64_t>(rec) + 1))) {
+    if (beyond_offsets(fb_direct_offset(u, static_cast<std::int64_t>(rec) + 1)) ||
+        fb_grows_past(u, rec - count, u->reclen)) {
       fb_fail(u, WF_TOOLONG);
       return;
     }

@@ -27,7 +27,7 @@ bool is_sep(char c) { return c == '/' || c == '\\'; }
 int expand_list(std::string_view list, std::string& out) {
   for (size_t size = 2 * kMaxName;; size *= 4) {
     std::vector<char> field(size, ' ');
-    std::memcpy(field.data(), list.data(), list.size());
+    if (!list.empty()) std::memcpy(field.data(), list.data(), list.size());
     int st = WF_OK;
     expfile(field.data(), &st, static_cast<int>(size));
     if (st == WF_TOOSMALL && size < (size_t{1} << 22)) continue;

@@ -43,6 +43,7 @@ struct Model {
   float margin = LB_MARGIN;
   std::vector<Entry> entries;    // entry k at k - 2
   std::vector<float> values;     // value j at j - 1
+  int damaged = 0;               // entries unreadable or out of range
   unsigned generation = 0;
 };
 
@@ -65,12 +66,29 @@ int clamp_int(std::int64_t v) {
 
 int trunc_int(float v) { return clamp_int(trunc64(v)); }
 
-// An index held as a real or, when negative, as the pair (high, low).
-int join_index(float value, float low) {
-  if (!(value < 0.0f)) return trunc_int(value);
-  std::int64_t high = trunc64(-value);
-  if (high > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  return clamp_int(high * 1000 + trunc64(low));
+// The truncation of a value from a file when it fits an int; false for a
+// value that is not a number or lies beyond the int range.
+bool fit_int(float v, std::int64_t* out) {
+  if (!(v > -2147483648.0f && v < 2147483648.0f)) return false;
+  *out = static_cast<std::int64_t>(v);
+  return true;
+}
+
+// An index held as a real or, when negative, as the pair (high, low). Both
+// parts are range-checked before they are joined; false when a part or the
+// index does not fit.
+bool join_index(float value, float low, int* index) {
+  std::int64_t joined = 0;
+  if (!(value < 0.0f)) {
+    if (!fit_int(value, &joined)) return false;
+  } else {
+    std::int64_t high = 0, lo = 0;
+    if (!fit_int(-value, &high) || !fit_int(low, &lo)) return false;
+    joined = high * 1000 + lo;  // |high|, |lo| < 2^31: exact in 64 bits
+  }
+  if (joined < 0 || joined > std::numeric_limits<int>::max()) return false;
+  *index = static_cast<int>(joined);
+  return true;
 }
 
 void close_units() {
@@ -100,11 +118,14 @@ bool read_dim(int k, float* v) {
   return g.dimstatus == 0;
 }
 
-// The index entry of a base.dim record.
-Entry entry_of(const float* v) {
+// The index entry of a base.dim record; false when its indexes or its
+// entity do not fit an int (the entry is damaged).
+bool entry_of(const float* v, Entry* out) {
   Entry e;
-  e.first = join_index(v[0], v[11]);
-  e.end = join_index(v[1], v[12]);
+  std::int64_t entity = 0;
+  if (!join_index(v[0], v[11], &e.first) || !join_index(v[1], v[12], &e.end) ||
+      !fit_int(v[10], &entity))
+    return false;
   e.xlow = v[2];
   e.xhigh = v[3];
   e.ylow = v[4];
@@ -113,8 +134,9 @@ Entry entry_of(const float* v) {
   e.z2 = v[7];
   e.thickness = v[8];
   e.value10 = trunc_int(v[9]);
-  e.entity = trunc_int(v[10]);
-  return e;
+  e.entity = static_cast<int>(entity);
+  *out = e;
+  return true;
 }
 
 // Values 1 to count of base.res into the value table. The records are read
@@ -189,8 +211,11 @@ void lipiece(const int* dimunit, const int* resunit, int* status) {
   int last_end = 0;
   for (int k = 2; k <= held; ++k) {
     Entry e;
-    bool ok = read_dim(k, v);
-    if (ok) e = entry_of(v);
+    bool ok = read_dim(k, v) && entry_of(v, &e);
+    if (!ok) {
+      e = Entry();
+      ++g.damaged;
+    }
     if (ok && (!have_last || e.entity != last_entity)) {
       float rec[BS_NFIELDS] = {};
       int st = 0;
@@ -468,6 +493,7 @@ void ptpiece(const float* x, const float* y, const float* z, const float* radius
 bool lb_loaded() { return g.loaded; }
 int lb_records() { return g.loaded ? static_cast<int>(g.entries.size()) + 1 : 0; }
 int lb_value_count() { return static_cast<int>(g.values.size()); }
+int lb_damaged() { return g.damaged; }
 float lb_factor() { return g.factor; }
 unsigned lb_generation() { return g.generation; }
 

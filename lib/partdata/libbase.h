@@ -106,6 +106,10 @@ bool lb_loaded();
 int lb_records();
 // Values of base.res held (the model's values 1 to lb_value_count()).
 int lb_value_count();
+// Entries of the last load that were damaged: their record could not be
+// read, or an index or the entity does not fit an int. They are held as
+// disabled entries (all zero).
+int lb_damaged();
 // The length factor fetched by lipiece.
 float lb_factor();
 // Counts loads, so that a user of the model can tell that it changed.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -450,12 +451,11 @@ struct StmtAccess {
         if (d < '0' || d > '9') break;
       }
       if (star > 0) {
+        // A count that does not fit an int is an input error, not a cue
+        // to read something else.
         long r = 0;
-        for (int i = 0; i < star; ++i) {
-          r = r * 10 + (s.rdata_[start + i] - '0');
-          if (r > 1000000000L) r = 1000000000L;
-        }
-        if (r < 1) {
+        for (int i = 0; i < star && r <= INT_MAX; ++i) r = r * 10 + (s.rdata_[start + i] - '0');
+        if (r < 1 || r > INT_MAX) {
           fail(s, IO_READ);
           return false;
         }

@@ -1,6 +1,11 @@
 // Opening direct binary data files and compiling their field lists.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/fbcommon.h"
 #include "foundation/fbget.h"
@@ -16,6 +21,16 @@ using namespace fbtest;
 namespace {
 
 using FbOpend = FbTest;
+
+// The first n bytes of a file (the whole of a sparse 2 GiB file is too much
+// to read).
+std::string read_file_head(const std::string& path, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string s(n, '\0');
+  in.read(s.data(), static_cast<std::streamsize>(n));
+  s.resize(static_cast<size_t>(in.gcount()));
+  return s;
+}
 
 struct Compiled {
   const char* fields;
@@ -132,6 +147,91 @@ TEST_F(FbOpend, OpenFailures) {
   ASSERT_EQ(st, 0);
   open_direct(dir.file("y.bas"), 3, "1I", u);
   EXPECT_EQ(st, WF_ISOPEN);
+}
+
+TEST_F(FbOpend, DamagedHeadersAreRefusedAndLeftUntouched) {
+  // A 3R file holding two records: descriptor at 160, block at 166, records
+  // at 294 and 306, end 318.
+  const std::string body = z("003R ") + zeros(128) + zeros(24);
+  auto straight_magic_big_ints = [&] {
+    // Written big-endian but with the magic in the little-endian order: every
+    // integer reads reversed (start 166 as a large negative number, count 2
+    // as 2^25).
+    std::string h = header(0, 318, 166, 2, true);
+    h.replace(0, 4, "TLVR");
+    return h;
+  };
+  struct Case {
+    const char* what;
+    std::string image;
+  };
+  const Case cases[] = {
+      {"integers in the other order than the magic", straight_magic_big_ints() + body},
+      {"negative start", header(0, 318, -2147483647 - 1, 2) + body},
+      {"start inside the descriptor", header(0, 318, 160, 2) + body},
+      {"negative count", header(0, 318, 166, -1) + body},
+      {"end past the file", header(0, 330, 166, 3) + body},
+      {"end at the largest offset", header(0, 2147483647, 166, 2) + body},
+      {"end before the data start", header(0, 200, 166, 0) + body},
+      {"end disagrees with the count", header(0, 318, 166, 1) + body},
+      {"negative end", header(0, -16, 166, 2) + body},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string p = dir.file("damaged.bas");
+    ASSERT_TRUE(write_file(p, c.image));
+    for (int mode : {1, 3}) {
+      SCOPED_TRACE(mode);
+      int u = open_direct(p, mode, "3R");
+      EXPECT_EQ(st, WF_READ);
+      EXPECT_FALSE(fb_state(u)->open);
+      EXPECT_EQ(read_file(p), c.image);
+    }
+  }
+  // The same records under a sound header open and append.
+  std::string p = dir.file("sound.bas");
+  ASSERT_TRUE(write_file(p, header(0, 318, 166, 2) + body));
+  int u = open_direct(p, 3, "3R");
+  ASSERT_EQ(st, 0);
+  fbnew(&u, &st);
+  ASSERT_EQ(fbclose(u), 0);
+  std::string img = read_file(p);
+  EXPECT_EQ(img.size(), 330u);
+  EXPECT_EQ(int_at(img, 8), 330);
+  EXPECT_EQ(int_at(img, 16), 3);
+}
+
+TEST_F(FbOpend, AppendingPastTheLargestOffsetIsRefused) {
+  // A direct file without a stored descriptor whose end offset (and size)
+  // is 2^31 - 1, the most the header can state: one more record of 4 bytes
+  // cannot be booked, whether begun as count + 1 or through the gap fill.
+  const std::int64_t top = 2147483647;
+  std::string h = header(0, top, 160, 0);
+  h[155] = 0;
+  std::string p = dir.file("top.bas");
+  ASSERT_TRUE(write_file(p, h + zeros(128)));
+  ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(top)), 0);  // sparse
+  const std::string before = read_file_head(p, 512);
+
+  int u = open_direct(p, 3, "1I");
+  ASSERT_EQ(st, 0);
+  int two = 2;
+  fbrec(&u, &two, &st);  // gap fill of record 1, then record 2
+  EXPECT_EQ(st, WF_TOOLONG);
+  int s2 = 0;
+  int one = 1;
+  fbrec(&u, &one, &s2);  // count + 1: refused when it is written
+  EXPECT_EQ(fbclose(u), WF_TOOLONG);
+  fb_close_all();
+  // The header still states the end and count it had; nothing was written.
+  const std::string after = read_file_head(p, 512);
+  EXPECT_EQ(int_at(after, 8), top);
+  EXPECT_EQ(int_at(after, 16), 0);
+  EXPECT_EQ(after.substr(160), before.substr(160));
+  struct stat sb;
+  ASSERT_EQ(::stat(p.c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_size, top);
+  std::remove(p.c_str());
 }
 
 TEST_F(FbOpend, UpdateAppendsAndRecreateStartsAfresh) {

@@ -70,6 +70,12 @@ TEST_F(FbOpens, FailuresLeaveTheUnitClosed) {
       {"count says records, none there", header(1, 160, 160, 2), 0, 3, WF_READ},
       {"count no file can hold", header(1, 160, 160, 2147483647), 0, 3, WF_READ},
       {"negative count", header(1, 160, 160, -1), 0, 1, WF_READ},
+      {"negative start", header(1, 160, -160, 1) + le16(10) + le16(0) + z("001I ") + le32(5), 0, 3, WF_READ},
+      {"start inside the header", header(1, 100, 100, 0), 0, 3, WF_READ},
+      {"last head past the file", header(1, 174, 160, 2) + le16(10) + le16(0) + z("001I ") + le32(5), 0, 3, WF_READ},
+      {"last head before the first", header(1, 150, 160, 1) + le16(10) + le16(0) + z("001I ") + le32(5), 0, 3, WF_READ},
+      {"no records but an end beyond the start", header(1, 174, 160, 0) + le16(10) + le16(0) + z("001I ") + le32(5), 0, 3, WF_READ},
+      {"more records than heads fit", header(1, 160, 160, 2) + le16(10) + le16(0) + z("001I ") + le32(5), 0, 1, WF_READ},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -282,14 +282,20 @@ TEST_F(FbRead, DamagedRecordsNeverReadOutsideTheirBody) {
   }
 }
 
-TEST_F(FbRead, ShortDirectFileGivesReadError) {
+TEST_F(FbRead, ShortDirectFileIsNotOpened) {
+  // The header's end lies past the end of the file: the last record was
+  // cut, and the file is refused as it stands.
   std::string p = points(2);
   std::string img = read_file(p);
-  ASSERT_TRUE(write_file(p, img.substr(0, img.size() - 1)));  // last record cut
-  int u = open_direct(p, 1, "3R");
-  int two = 2;
-  fbreadr(&u, &two, &st);
-  EXPECT_EQ(st, WF_READ);
+  const std::string cut = img.substr(0, img.size() - 1);
+  ASSERT_TRUE(write_file(p, cut));
+  for (int mode : {1, 3}) {
+    SCOPED_TRACE(mode);
+    int u = open_direct(p, mode, "3R");
+    EXPECT_EQ(st, WF_READ);
+    EXPECT_FALSE(fb_state(u)->open);
+    EXPECT_EQ(read_file(p), cut);
+  }
 }
 
 TEST_F(FbRead, StatusIsClearedByANewOpen) {

@@ -115,6 +115,14 @@ TEST_F(Forfile, SearchFailures) {
   setenv("EMPTYPATH", "  ", 1);
   EXPECT_EQ(search("?EMPTY", "$ROOT/x", 200, &st), root_.string() + "/x");
   EXPECT_EQ(st, WF_NOFILE);
+  // So does a list of no characters at all, passed without a text.
+  {
+    std::string f = "$ROOT/x" + std::string(193, ' ');
+    st = 1;
+    search_path(nullptr, f.data(), &st, 0, 200);
+    EXPECT_EQ(field_text(f), root_.string() + "/x");
+    EXPECT_EQ(st, WF_NOFILE);
+  }
   // The candidate does not fit the field; the name stays expanded.
   std::string name = "texte.fr";
   int len = static_cast<int>(a_.size() + 1 + name.size()) - 1;

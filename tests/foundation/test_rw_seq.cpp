@@ -107,11 +107,14 @@ TEST_F(RwSeq, SeekToRecords) {
 }
 
 TEST_F(RwSeq, SeekStopsAtAnEmptyHead) {
-  // A head of body length 0 ends the records (a file cut short by a writer).
-  std::string img = header(1, 160, 160, 3) + rec('L', "AB", "x", 0) + le16(0) + le16(0);
+  // A head of body length 0 ends the records (a file cut short by a writer):
+  // record 1, then two empty heads, the last of them named by offset 8.
+  std::string first = rec('L', "AB", "x", 0);
+  const int last = 160 + static_cast<int>(first.size()) + 4;
+  std::string img = header(1, last, 160, 3) + first + le16(0) + le16(0) + le16(0) + le16(0);
   std::string p = dir.file("zero.inf");
   ASSERT_TRUE(write_file(p, img));
-  int u = open_seq(p, 3);  // header offset 8 names record 1's head
+  int u = open_seq(p, 3);
   ASSERT_EQ(st, 0);
   int three = 3;
   fb_seek(&u, &three, &st);

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -284,6 +286,59 @@ TEST_F(Model, IndicesWrittenAsPairsAndThicknessScaledByTheLengthFactor) {
   lifacet(pts, &count, &index, nv);
   EXPECT_EQ(count, 5);
   EXPECT_EQ(pts[2], 69.0f);
+}
+
+TEST_F(Model, EntriesWhoseIndexesDoNotFitAreDamaged) {
+  const std::vector<int> ents = modelwriter::write_entities(1);
+  const float e0 = static_cast<float>(ents[0]);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // One triangle of 13 values; entry k holds (first, end) as given.
+  std::vector<float> res = {3, 0, 0, 1, 0, 0, 1, 2, 0, 1, 0, 2, 1};
+  struct Case {
+    const char* what;
+    float v1, v2, low1, low2, entity;
+    int first;  // as read back; 0 for a damaged entry
+  };
+  const Case cases[] = {
+      {"plain indexes", 1, 14, 0, 0, e0, 1},
+      {"pair with a low part beyond every integer", -5, 14, 1e19f, 0, e0, 0},
+      {"pair joined beyond the int range", -3e6f, 14, 0, 0, e0, 0},
+      {"end pair joined beyond the int range", 1, -2147484.0f, 0, 0, e0, 0},
+      {"plain index beyond the int range", 3e9f, 14, 0, 0, e0, 0},
+      {"index not a number", nan, 14, 0, 0, e0, 0},
+      {"pair with a negative result", -1, 14, -1001, 0, e0, 0},
+      {"entity beyond the int range", 1, 14, 0, 0, 1e20f, 0},
+      {"pair joined to the largest int", -2147483.0f, 14, 647, 0, e0, 2147483647},
+      {"plain indexes, last entry", 1, 14, 0, 0, e0, 1},
+  };
+  std::vector<std::vector<float>> recs = {{0}};
+  recs[0].resize(15, 0.0f);
+  recs[0][0] = static_cast<float>(std::size(cases) + 1);
+  for (const auto& c : cases)
+    recs.push_back({c.v1, c.v2, 0, 2, 0, 1, 0, 1, 0, 0, c.entity, c.low1, c.low2, 0, 0});
+  std::vector<std::vector<float>> rv;
+  for (float v : res) rv.push_back({v});
+  write_file(env.zone_file("base.dim"), direct_file("015R ", 60, recs));
+  write_file(env.zone_file("base.res"), direct_file("001R ", 4, rv));
+
+  ASSERT_EQ(load(), 0);
+  int damaged = 0;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const Dim d = dim(static_cast<int>(i) + 2);
+    EXPECT_EQ(d.first, cases[i].first);
+    if (cases[i].first == 0) {
+      ++damaged;
+      EXPECT_EQ(d.end, 0);
+      EXPECT_EQ(d.entity, 0);
+      EXPECT_EQ(d.xh, 0.0f);
+    } else {
+      EXPECT_EQ(d.end, 14);
+      EXPECT_EQ(d.entity, ents[0]);
+    }
+  }
+  EXPECT_EQ(lb_damaged(), damaged);
+  EXPECT_EQ(lb_value_count(), 13);
 }
 
 TEST_F(Model, EntriesBeyondTenThousandAreLoadedToo) {

@@ -109,6 +109,11 @@ TEST(ListRead, ValueListsFromOneRecord) {
       {"1 / 5 6", 3, {1, -1, -1}, 0},      // "/" ends the list, rest unchanged
       {"1,,3", 3, {1, -1, 3}, 0},          // empty comma field: unchanged
       {"2* 4", 3, {-1, -1, 4}, 0},         // r*: r null values
+      {"2147483647*1", 1, {1}, 0},          // the largest repeat count
+      {"2147483648*1", 1, {-1}, recio::IO_READ},  // one more does not fit
+      {"99999999999*1", 1, {-1}, recio::IO_READ},
+      {"99999999999999999999999*", 1, {-1}, recio::IO_READ},
+      {"0*5", 1, {-1}, recio::IO_READ},
       {"+7 1.0+2", 2, {7, 100}, 0},        // exponent with a sign alone
       {"1 abc", 2, {1, -1}, recio::IO_READ},
       {"1 2", 3, {1, 2, -1}, recio::IO_END},  // the field holds one record only

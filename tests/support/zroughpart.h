@@ -4,7 +4,8 @@
 // module state it touches is reset when it goes away, so that later tests
 // see no part (the queries then answer -99999).
 //
-//   tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install", {tvrtest::flat_facet(0, 10, 0, 10, 5)}, 0, 1);
+//   tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install", {tvrtest::flat_facet(0, 10, 0, 10, 5)}, 0,
+//   1);
 #pragma once
 
 #include <memory>

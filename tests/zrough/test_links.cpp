@@ -2,8 +2,6 @@
 // links within one, their retracted and low forms, and the part along a
 // link raising its height.
 
-#include "zrough/links.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +10,7 @@
 #include "partdata/outbase.h"
 #include "tests/support/recordstream.h"
 #include "tests/support/zroughpart.h"
+#include "zrough/links.h"
 
 namespace {
 
@@ -28,9 +27,9 @@ struct Flags {
 
 struct LinkCase {
   const char* what;
-  float lx, ly, lz;   // last position
-  float x0, y0, z;    // target
-  float sx, sy;       // start position
+  float lx, ly, lz;  // last position
+  float x0, y0, z;   // target
+  float sx, sy;      // start position
   LinkParams p;
   Flags in;
   Recs expected;
@@ -49,32 +48,150 @@ TEST(Links, FormsOverNoPart) {
   const LinkParams p{1.0f, 5.0f, 20.0f};  // a, c, D = 2 x radius 10
   const LinkParams low_c{1.0f, 1.5f, 20.0f};
   const LinkCase cases[] = {
-      {"first approach: from Z + c to Z + a, then down", 50, 60, 0, 3, 4, 10, 0, 0, p, {1, 1},
+      {"first approach: from Z + c to Z + a, then down",
+       50,
+       60,
+       0,
+       3,
+       4,
+       10,
+       0,
+       0,
+       p,
+       {1, 1},
        {marker(), {3, 4, 15, R}, {3, 4, 11, R}, {3, 4, 10, A}}},
-      {"first approach while the first pass was already cleared (small first contour)", 0, 0, 0,
-       3, 4, 10, 0, 0, p, {0, 1}, {marker(), {3, 4, 15, R}, {3, 4, 11, R}, {3, 4, 10, A}}},
-      {"within a sub-level, 0.005 away in X and Y: nothing", 7, 8, 10, 7.005f, 8.005f, 10, 0, 0,
-       p, {0, 0}, {}},
-      {"sub-level start at the last position after a higher sub-level", 7, 8, 14, 7, 8, 10, 7, 8,
-       p, {1, 0}, {marker(), {7, 8, 10, C}}},
-      {"sub-level start near the start position, last height above", 0, 0, 14, 5, 0, 10, 0, 0,
-       p, {1, 0}, {marker(), {5, 0, 14, C}, {5, 0, 10, C}}},
-      {"sub-level start far from the start position: retract, marker, across, down", 0, 0, 10,
-       30, 0, 10, 0, 0, p, {1, 0},
+      {"first approach while the first pass was already cleared (small first contour)",
+       0,
+       0,
+       0,
+       3,
+       4,
+       10,
+       0,
+       0,
+       p,
+       {0, 1},
+       {marker(), {3, 4, 15, R}, {3, 4, 11, R}, {3, 4, 10, A}}},
+      {"within a sub-level, 0.005 away in X and Y: nothing",
+       7,
+       8,
+       10,
+       7.005f,
+       8.005f,
+       10,
+       0,
+       0,
+       p,
+       {0, 0},
+       {}},
+      {"sub-level start at the last position after a higher sub-level",
+       7,
+       8,
+       14,
+       7,
+       8,
+       10,
+       7,
+       8,
+       p,
+       {1, 0},
+       {marker(), {7, 8, 10, C}}},
+      {"sub-level start near the start position, last height above",
+       0,
+       0,
+       14,
+       5,
+       0,
+       10,
+       0,
+       0,
+       p,
+       {1, 0},
+       {marker(), {5, 0, 14, C}, {5, 0, 10, C}}},
+      {"sub-level start far from the start position: retract, marker, across, down",
+       0,
+       0,
+       10,
+       30,
+       0,
+       10,
+       0,
+       0,
+       p,
+       {1, 0},
        {{0, 0, 14, R}, marker(), {30, 0, 14, R}, {30, 0, 11, R}, {30, 0, 10, A}}},
-      {"sub-level start near, the target higher than the tool: retract", 0, 0, 10, 5, 0, 12,
-       0, 0, p, {1, 0},
+      {"sub-level start near, the target higher than the tool: retract",
+       0,
+       0,
+       10,
+       5,
+       0,
+       12,
+       0,
+       0,
+       p,
+       {1, 0},
        {{0, 0, 16, R}, marker(), {5, 0, 16, R}, {5, 0, 13, R}, {5, 0, 12, A}}},
-      {"within, 1.5 x radius away at the same height: low link", 0, 0, 10, 15, 0, 10, 99, 99, p,
-       {0, 0}, {{0, 0, 10, C}, {15, 0, 10, C}}},
-      {"within, exactly the limit away: low link", 0, 0, 10, 20, 0, 10, 99, 99, p, {0, 0},
+      {"within, 1.5 x radius away at the same height: low link",
+       0,
+       0,
+       10,
+       15,
+       0,
+       10,
+       99,
+       99,
+       p,
+       {0, 0},
+       {{0, 0, 10, C}, {15, 0, 10, C}}},
+      {"within, exactly the limit away: low link",
+       0,
+       0,
+       10,
+       20,
+       0,
+       10,
+       99,
+       99,
+       p,
+       {0, 0},
        {{0, 0, 10, C}, {20, 0, 10, C}}},
-      {"within, 3 x radius away: retract with the rapid to the landing height", 0, 0, 10, 30, 0,
-       10, 0, 0, p, {0, 0}, {{0, 0, 14, R}, {30, 0, 14, R}, {30, 0, 11, R}, {30, 0, 10, A}}},
-      {"within, 3 x radius away, link height not above Z + a: no landing rapid", 0, 0, 10, 30,
-       0, 10, 0, 0, low_c, {0, 0}, {{0, 0, 10.5, R}, {30, 0, 10.5, R}, {30, 0, 10, A}}},
-      {"within, the last height above: the link flies over it", 0, 0, 13, 30, 0, 10, 0, 0, p,
-       {0, 0}, {{0, 0, 17, R}, {30, 0, 17, R}, {30, 0, 11, R}, {30, 0, 10, A}}},
+      {"within, 3 x radius away: retract with the rapid to the landing height",
+       0,
+       0,
+       10,
+       30,
+       0,
+       10,
+       0,
+       0,
+       p,
+       {0, 0},
+       {{0, 0, 14, R}, {30, 0, 14, R}, {30, 0, 11, R}, {30, 0, 10, A}}},
+      {"within, 3 x radius away, link height not above Z + a: no landing rapid",
+       0,
+       0,
+       10,
+       30,
+       0,
+       10,
+       0,
+       0,
+       low_c,
+       {0, 0},
+       {{0, 0, 10.5, R}, {30, 0, 10.5, R}, {30, 0, 10, A}}},
+      {"within, the last height above: the link flies over it",
+       0,
+       0,
+       13,
+       30,
+       0,
+       10,
+       0,
+       0,
+       p,
+       {0, 0},
+       {{0, 0, 17, R}, {30, 0, 17, R}, {30, 0, 11, R}, {30, 0, 10, A}}},
   };
   for (const LinkCase& k : cases) {
     SCOPED_TRACE(k.what);
@@ -86,8 +203,8 @@ TEST(Links, FormsOverNoPart) {
 }
 
 TEST(Links, FirstApproachLandsOnThePartWhenItIsHigher) {
-  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install",
-                           {tvrtest::flat_facet(-50, 50, -50, 50, 12)}, 0.0f, 1.0f);
+  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install", {tvrtest::flat_facet(-50, 50, -50, 50, 12)},
+                           0.0f, 1.0f);
   ASSERT_TRUE(part.loaded());
   const LinkParams p{1.0f, 5.0f, 20.0f};
   // The part at 12 under a tool of corner radius 0 + a: landing at 13, the
@@ -105,8 +222,8 @@ TEST(Links, FirstApproachLandsOnThePartWhenItIsHigher) {
 
 TEST(Links, AWallAlongTheLinkRaisesItsHeight) {
   // A block of top 20 across the middle of the link.
-  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install",
-                           {tvrtest::flat_facet(10, 20, -5, 5, 20)}, 0.0f, 1.0f);
+  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install", {tvrtest::flat_facet(10, 20, -5, 5, 20)},
+                           0.0f, 1.0f);
   ASSERT_TRUE(part.loaded());
   const LinkParams p{1.0f, 5.0f, 20.0f};
   Flags out{};
@@ -125,8 +242,8 @@ TEST(Links, AWallAlongTheLinkRaisesItsHeight) {
 TEST(Links, ThePartUnderTheLastPositionDoesNotRaiseTheLink) {
   // The block ends under the last position; a narrow tool no longer
   // reaches it at the next sample.
-  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install",
-                           {tvrtest::flat_facet(-10, 0, -5, 5, 20)}, 0.0f, 0.2f);
+  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install", {tvrtest::flat_facet(-10, 0, -5, 5, 20)},
+                           0.0f, 0.2f);
   ASSERT_TRUE(part.loaded());
   float x = 0, y = 0, extra = 0.1f, h = 0;
   int st = 0;
@@ -141,8 +258,8 @@ TEST(Links, ThePartUnderTheLastPositionDoesNotRaiseTheLink) {
 TEST(Links, ALinkLongerThanTheStartingBufferIsTestedToItsEnd) {
   // 5000 long: more samples than the buffer starts with; the wall is near
   // the far end.
-  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install",
-                           {tvrtest::flat_facet(4900, 4950, -5, 5, 20)}, 0.0f, 1.0f);
+  tvrtest::ZroughPart part(TVR_SOURCE_DIR "/install", {tvrtest::flat_facet(4900, 4950, -5, 5, 20)},
+                           0.0f, 1.0f);
   ASSERT_TRUE(part.loaded());
   const LinkParams p{1.0f, 5.0f, 20.0f};
   Flags out{};

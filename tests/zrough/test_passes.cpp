@@ -1,8 +1,6 @@
 // Contour passes: the cutting records after the link, curves flattened at
 // the pass tolerance, the last direction and position.
 
-#include "zrough/passes.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 
 #include "tests/support/recordstream.h"
 #include "tests/support/zroughbuild.h"
+#include "zrough/passes.h"
 
 namespace {
 
@@ -62,13 +61,21 @@ TEST(Passes, OpenAndDegenerateContours) {
     float dir_x, dir_y;
   };
   const Case cases[] = {
-      {"one straight curve: its two points", of({tvrtest::segment(0, 0, 3, 4)}),
-       {{0, 0, 2, C}, {3, 4, 2, C}}, 0.6f, 0.8f},
+      {"one straight curve: its two points",
+       of({tvrtest::segment(0, 0, 3, 4)}),
+       {{0, 0, 2, C}, {3, 4, 2, C}},
+       0.6f,
+       0.8f},
       {"a cubic whose control points lie on one line: its two ends",
-       of({tvrtest::cubic(0, 0, 1, 0, 2, 0, 3, 0)}), {{0, 0, 2, C}, {3, 0, 2, C}}, 1, 0},
+       of({tvrtest::cubic(0, 0, 1, 0, 2, 0, 3, 0)}),
+       {{0, 0, 2, C}, {3, 0, 2, C}},
+       1,
+       0},
       {"a last curve of no length: no direction",
        of({tvrtest::segment(0, 0, 3, 0), tvrtest::segment(3, 0, 3, 0)}),
-       {{0, 0, 2, C}, {3, 0, 2, C}, {3, 0, 2, C}}, 0, 0},
+       {{0, 0, 2, C}, {3, 0, 2, C}, {3, 0, 2, C}},
+       0,
+       0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -135,7 +142,10 @@ TEST(Passes, AContourWithoutCurvesWritesNothing) {
 TEST(Passes, ToleranceFloor) {
   const struct {
     float in, out;
-  } cases[] = {{0.001f, 0.01f}, {0.01f, 0.01f}, {0.5f, 0.5f}, {-1.0f, 0.01f},
+  } cases[] = {{0.001f, 0.01f},
+               {0.01f, 0.01f},
+               {0.5f, 0.5f},
+               {-1.0f, 0.01f},
                {std::numeric_limits<float>::quiet_NaN(), 0.01f}};
   for (const auto& k : cases) EXPECT_EQ(pass_tolerance(k.in), k.out) << k.in;
 }
