@@ -103,12 +103,12 @@ TEST_F(Classify, NoDecisionBeforeTheMinimumWalk) {
   const struct {
     float r;
     float best;
-  } cases[] = {{0.5f, 1}, {2, 3}, {4, 5}};
+  } cases[] = {{0.5f, 1}, {2, 3}, {4, 5}, {500, 601}};  // 500: a probe of over 7000 samples
   for (const auto& c : cases) {
     SCOPED_TRACE(c.r);
     engine_settings().radius = c.r;
     float low, high, walked;
-    EXPECT_EQ(probe_side(0, 0, 30, 0, 0, 1.2f * c.r, low, high, walked), 1);
+    EXPECT_EQ(probe_side(0, 0, 14.2f * c.r, 0, 0, 1.2f * c.r, low, high, walked), 1);
     EXPECT_EQ(walked, c.best);
     EXPECT_EQ(high, 0.0f);
     EXPECT_EQ(low, -100001.0f);

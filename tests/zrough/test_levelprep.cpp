@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,21 @@ TEST_F(LevelPrep, ModeTwoWithMoreThanThreeContours) {
     EXPECT_EQ(lv.item(i).type(), 0) << i;
   }
   EXPECT_EQ(engine_settings().drill_x, 2.5f);  // the first classification ran
+}
+
+TEST_F(LevelPrep, LevelsOfMoreThanAThousandContours) {
+  Level lv;
+  for (int i = 0; i < 1200; ++i)  // a grid of separate squares: 1200 chains of one
+    lv.append(square(static_cast<float>(20 * (i % 40)), static_cast<float>(20 * (i / 40)), 5));
+  MachiningOrder order;
+  int result = -1, single = -1;
+  order_level(2, lv, order, result, single);
+  ASSERT_EQ(order.last, 1199);
+  ASSERT_EQ(lv.count(), 1200);
+  std::vector<int> seen(1200, 0);
+  for (int i = 0; i <= order.last; ++i) ++seen[static_cast<size_t>(order[i])];
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1200);
+  for (int i = 0; i < 1200; ++i) ASSERT_EQ(lv.item(i).tolerance(), -9999.0f) << i;
 }
 
 TEST_F(LevelPrep, FilterKeepsContoursStartingOffTheLevel) {
