@@ -304,7 +304,8 @@ void steps(NbStream* f, const Contour& ct, float a, float b, float c, const Zmap
     write_pass_zmap(f, ct, a, zp, ps, first_pass, tol);
     return;
   }
-  float h = a + b - big;
+  // Never below the bottom: a step larger than the depth starts at a.
+  float h = std::max(a + b - big, a);
   write_pass_zmap(f, ct, h, zp, ps, first_pass, tol);
   float done = h;
   int reverse = 1;
@@ -585,8 +586,21 @@ void write_ramp_zmap_forward(NbStream* file, const Contour& ct, float z, float f
   float h = from;
   size_t j = 0;  // the descent stands on the segment j -> j + 1 of the ring
   Point3 reach = pts[0];
+  float lap_top = h;
+  bool started = false;
   for (;;) {
     const size_t next = (j + 1) % k;
+    if (j == 0 && started) {
+      // Back at the start: a lap that no longer lowers a single-precision
+      // height ends the descent here.
+      if (!(h < lap_top)) {
+        reach = Point3(pts[0].x, pts[0].y, z);
+        put(file, ps, reach.x, reach.y, z, MOVE_APPROACH);
+        break;
+      }
+      lap_top = h;
+    }
+    started = true;
     const Point3& a = pts[j];
     const Point3& b = pts[next == 0 ? k : next];
     const float rise = dist2d(a.x, a.y, b.x, b.y) * zp.slope;

@@ -491,6 +491,7 @@ TEST_F(ZPath, CutStepsHeights) {
       {"last height within 0.01 of A", 0, 9.005f, 3, {6.005, 3.005, 0.005}},
       {"even steps", 2, 4, 2, {4, 2}},
       {"negative step: once at A", 1, 4, -2, {1}},
+      {"step larger than the depth: from A", 0, 2, 3, {0}},
   };
   const Contour sq = tvrtest::square(5, 5, 10);
   for (const Case& c : cases) {
@@ -557,6 +558,16 @@ TEST_F(ZPath, ForwardRampDescendsThenCutsAgainWhatItRampedOver) {
   EXPECT_EQ(ps.dir_x, 1.0f);
   const Rec pen{5, 5, 10, CUT};
   EXPECT_LE(replay_difference(r, &pen), kReplayTolerance);
+
+  // From so high that a side's descent no longer changes the height: the
+  // walk ends after a lap instead of going round for ever.
+  out.reset();
+  PassState p3 = standing(5, 5, 10);
+  write_ramp_zmap_forward(out.stream(), sq, 8, 1.0e8f, zp, p3, first_pass, 0.1f);
+  const Recs high = out.records();
+  ASSERT_FALSE(high.empty());
+  EXPECT_EQ(high.back(), (Rec{5, 5, 8, CUT}));
+  EXPECT_LT(high.size(), 40u);
 
   // A slope that never descends: the plain pass.
   out.reset();
