@@ -18,6 +18,7 @@
 #include "zmap/zbuf3.h"
 #include "zmap/zmap.h"
 #include "zrough/passes.h"
+#include "zrough/planegeo.h"
 #include "zrough/settings.h"
 #include "zrough/sublevel.h"
 #include "zrough/zpath.h"
@@ -42,8 +43,11 @@ void make_stock(zmap::ZMap& m) {
 
 class ZPath : public ::testing::Test {
  protected:
+  // Also called again inside a test for a fresh stock.
   void SetUp() override {
     zb_delete();
+    zb_delete_tool(tool);
+    tool = nullptr;
     ASSERT_EQ(zb_create(kX1, kY1, kX2, kY2, kStep, kTop), 0);
     zb_raise_line(kRidgeX, -5, kRidgeTop, kRidgeX, 65, kRidgeTop);
     tool = zb_new_tool(kBall, 0, kPrecision);
@@ -59,6 +63,7 @@ class ZPath : public ::testing::Test {
   void TearDown() override {
     zb_delete();
     zb_delete_tool(tool);
+    tool = nullptr;
     reset_engine_settings();
   }
 
@@ -703,6 +708,19 @@ class Box : public ::testing::Test {
   }
   void TearDown() override { reset_engine_settings(); }
 };
+
+TEST(InRectangle, IsStrict) {
+  struct Case {
+    float x, y;
+    int inside;
+  };
+  const Case cases[] = {{5, 5, 1}, {0, 5, 0}, {10, 5, 0}, {5, 0, 0}, {5, 10, 0},
+                        {0.001f, 9.999f, 1}, {-1, 5, 0}, {5, 11, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    EXPECT_EQ(in_rectangle(c.x, c.y, 0, 0, 10, 10), c.inside);
+  }
+}
 
 TEST_F(Box, SideDirection) {
   struct Case {
