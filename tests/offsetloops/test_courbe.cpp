@@ -369,6 +369,24 @@ TEST_F(Courbe, DepartWritesStartCrossingsAndNeighbour) {
   EXPECT_TRUE(s.is_free(1, 1));
 }
 
+TEST_F(Courbe, DepartWritesNoCrossingWhenThereAreMoreThanTwo) {
+  // d = 10 (w = 10.1, m = 1): the step from (0, 0) to (5, 5) crosses three
+  // Y2 points.
+  fill(1, {{0, 0, 0}, {5, 5, 0}});
+  fill(2, {});
+  fill(3, {});
+  fill(4, {{1.5f, 1.5f, 0}, {2.5f, 2.5f, 0}, {3.5f, 3.5f, 0}});
+  const std::string path = open_curve();
+  SearchResults r;
+  Start st;
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(depart(s, r, st, 10.1f, 1.0f, 10.0f, 1.0f));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " nbsol > 2 ????\n");
+  recio::close(CURVE_UNIT);
+  EXPECT_EQ(tvrtest::read_file(path), unf_file({reals({0, 0, 0}), reals({5, 5, 0})}));
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(s.is_free(4, i));
+}
+
 TEST_F(Courbe, RetourGoesBackToTheStart) {
   const std::string path = open_curve();
   const float S[3] = {1, 2, 3}, F[3] = {4, 5, 6};

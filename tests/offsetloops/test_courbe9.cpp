@@ -314,6 +314,25 @@ TEST_F(Courbe9, BandThatCannotAdvanceIsErrorHundred) {
   EXPECT_TRUE(has("erreur.tmp"));
 }
 
+// An X list that overflows restarts the band with q := int(0.9 (x_t - x_f) / d)
+// lines, x_t the line of the point that did not fit: 1000 lines two apart
+// (every point isolated, so nothing is traced), 151 runs each.
+TEST_F(Courbe9, XListOverflowShrinksTheBand) {
+  controls(1.0f);
+  std::vector<SectionRun> xr;
+  xr.reserve(151000);
+  for (int line = 0; line < 1000; ++line)
+    for (int k = 0; k < 151; ++k)
+      xr.push_back({2.0f * static_cast<float>(line), 4.0f * static_cast<float>(k), 4.0f * static_cast<float>(k) + 1});
+  ow::write_runs(tmp("diff1.res"), 1.0f, xr, true);
+  ow::write_runs(tmp("diff2.res"), 1.0f, {}, false);
+  EXPECT_EQ(trace(),
+            " TAB:       0.000000        1786.99\n"
+            "  NIV:    0     X1 X2 Y1 Y2  134995 134995      0      0\n"
+            "  NIV:    0     X1 X2 Y1 Y2   16006  16006      0      0\n");
+  EXPECT_FALSE(has("nbp"));
+}
+
 // A run section longer than the section buffer.
 TEST_F(Courbe9, RunSectionOverflowIsErrorHundred) {
   controls(1.0f);
