@@ -3,6 +3,7 @@
 // files and level counter the offsetloops modules share.
 #include "offsetloops/courbe.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "foundation/fichfuns.h"
 #include "foundation/wfbdel.h"
 #include "numeric/trterror.h"
+#include "partdata/saturate.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
 
@@ -349,10 +351,10 @@ int unicite(const Seg& s, int list, const float* P, float c) {
   // The cells are counted from the first point of the first cross list (0
   // when that list is empty).
   const float o = s.count[origin_list - 1] > 0 ? s.at(origin_list, 1)[other] : 0.0f;
-  int j = static_cast<int>(std::trunc((P[other] - o) / c));
-  if (j <= 0) j -= 1;
+  int j = saturate_trunc((P[other] - o) / c);
+  if (j <= 0 && j > INT_MIN) j -= 1;
   const float cell_lo = o + static_cast<float>(j) * c - 0.001f;
-  const float cell_hi = o + static_cast<float>(j + 1) * c + 0.001f;
+  const float cell_hi = o + (static_cast<float>(j) + 1.0f) * c + 0.001f;
   int n = 0;
   for (int cl : {origin_list, origin_list + 1}) {
     for (int i = dicho(s, cl, cell_lo); i <= s.count[cl - 1]; ++i) {
