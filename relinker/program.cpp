@@ -287,8 +287,9 @@ int relinker_run() {
       if (st == recio::IO_END) break;
       if (st != 0) {
         recio::close(unit);
-        recio::write(recio::CONSOLE) << "relinker: record " << line << " of " << path
-                                     << " cannot be read; the tool path is left as it is";
+        const std::string text = "relinker: record " + std::to_string(line) + " of " + path +
+                                 " cannot be read; the tool path is left as it is";
+        recio::write(recio::CONSOLE) << text;
         return 0;
       }
       const int s = first_of(k);
