@@ -306,6 +306,47 @@ TEST_F(Run, MarkerFileKeepsTheFileOrder) {
   EXPECT_EQ(order(), (std::vector<float>{0, 100, 30}));
 }
 
+TEST_F(Run, LeadinApproaches) {
+  setup();
+  // On the flat part the lead-in point lies 3 behind the start: an arc from
+  // above it down to the start, then the start, and the cuts from the
+  // second point.
+  {
+    std::vector<Rec> in;
+    pathwriter::add_open(in, {{0, 0, 1.2f}, {5, 0, 1.2f}, {5, 5, 1.2f}});
+    pathwriter::write_path(7, in);
+    EXPECT_EQ(run().exit_code, 0);
+    const std::vector<Rec> out = records(path());
+    const std::string c = codes(out);
+    ASSERT_GE(c.size(), 16u);
+    EXPECT_EQ(c.substr(0, 3), "RRA");
+    EXPECT_EQ(c.substr(c.size() - 3), "CCR");
+    const std::size_t arc = c.size() - 3 - 1 - 3;
+    EXPECT_TRUE(arc == 10 || arc == 11) << c;
+    EXPECT_EQ(c.substr(3, arc + 1), std::string(arc + 1, 'A'));
+    const Rec& start = out[c.size() - 4];
+    EXPECT_EQ(start.x, 0);
+    EXPECT_EQ(start.z, 1.2f);
+    for (std::size_t i = 3; i < 3 + arc; ++i) {
+      EXPECT_LE(out[i].x, 0.0f) << i;        // behind the start, away from the contour
+      EXPECT_NEAR(out[i].y, 0.0f, 1e-3) << i;
+      EXPECT_GE(out[i].z, 1.2f - 1e-3f) << i;
+    }
+  }
+  // In a pit of half-width 1.5 under walls 50 high, every way out rises far
+  // above 15 and 45 degrees: a straight approach, cuts from the first point.
+  {
+    ASSERT_TRUE(pathwriter::write_pit(1.5f, 50, 30));
+    std::vector<Rec> in;
+    pathwriter::add_open(in, {{0, 0, 1.2f}, {0.5f, 0, 1.2f}, {0.5f, 0.5f, 1.2f}});
+    pathwriter::write_path(7, in);
+    EXPECT_EQ(run().exit_code, 0);
+    const std::vector<Rec> out = records(path());
+    EXPECT_EQ(codes(out), "RRACCCR");
+    EXPECT_EQ(cuts(out), (std::vector<std::pair<float, float>>{{0, 0}, {0.5f, 0}, {0.5f, 0.5f}}));
+  }
+}
+
 TEST_F(Run, HeaderOnlyPath) {
   setup();
   pathwriter::write_path(7, {});
