@@ -384,25 +384,41 @@ TEST_F(Run, SilentReturnsLeaveEverything) {
       pathwriter::write_path(7, in);
       before = tvrtest::read_file(pathwriter::path_name(7));
     }
+    // Before the protocol starts, a marker of an earlier run is neither
+    // read nor removed.
+    if (!c.started) ASSERT_TRUE(tvrtest::write_file(fresh.tmp_file("erreur.tmp"), " earlier\r\n"));
     const tvrtest::RunResult r = tvrtest::run_program(tvrtest::program_path("relinker"), {}, fresh.zone());
     EXPECT_EQ(r.exit_code, 0) << c.what;
     EXPECT_EQ(r.out, c.started ? kIntro : "") << c.what;
-    EXPECT_EQ(tvrtest::path_exists(fresh.tmp_file("erreur.tmp")), c.started) << c.what;
+    EXPECT_TRUE(tvrtest::path_exists(fresh.tmp_file("erreur.tmp"))) << c.what;
+    if (!c.started) EXPECT_EQ(tvrtest::read_file(fresh.tmp_file("erreur.tmp")), " earlier\r\n");
     EXPECT_EQ(tvrtest::read_file(pathwriter::path_name(7)), before) << c.what;
   }
 }
 
-TEST_F(Run, PointLimitStopsWithTheFileUnchanged) {
+TEST_F(Run, TableLimitsStopWithTheFileUnchanged) {
   setup();
-  std::vector<Rec> in = {{0, 0, 30, -1001}, {0, 0, 1.5f, -1002}};
-  for (int i = 1; i < 50000; ++i) in.push_back({0.5f * static_cast<float>(i), 0, 1.5f, -1003});
-  pathwriter::write_path(7, in);
-  const std::string before = path();
-  const tvrtest::RunResult r = run();
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, kIntro + " nb=50000\nStop - Program terminated.\n");
-  EXPECT_EQ(path(), before);
-  EXPECT_TRUE(tvrtest::path_exists(env.tmp_file("erreur.tmp")));
+  std::vector<std::vector<Rec>> inputs(2);
+  // 50000 points stored.
+  inputs[0] = {{0, 0, 30, -1001}, {0, 0, 1.5f, -1002}};
+  for (int i = 1; i < 50000; ++i) inputs[0].push_back({0.5f * static_cast<float>(i), 0, 1.5f, -1003});
+  // 5999 contours and a retract: the contour counter reaches 6000.
+  for (int i = 0; i < 5999; ++i) {
+    const float y = static_cast<float>(i);
+    pathwriter::add_open(inputs[1], {{0, y, 1.5f}, {5, y, 1.5f}});
+  }
+  inputs[1].push_back({5, 0, 30, -1001});
+  for (const std::vector<Rec>& in : inputs) {
+    pathwriter::write_path(7, in);
+    const std::string before = path();
+    std::remove(env.tmp_file("erreur.tmp").c_str());
+    const tvrtest::RunResult r = run();
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, kIntro + " nb=50000\nStop - Program terminated.\n");
+    EXPECT_EQ(path(), before);
+    EXPECT_TRUE(tvrtest::path_exists(env.tmp_file("erreur.tmp")));
+  }
+  EXPECT_NE(tvrtest::read_file(env.tmp_file("tvrerror.prg")).find("nb=50000"), std::string::npos);
 }
 
 TEST_F(Run, UnreadableRecordRewritesNothing) {
