@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -170,6 +171,80 @@ TEST_F(Moves, ProfileSlope) {
   EXPECT_NEAR(profile_slope(2, 0, z0, 7, 0), 1.0f, 0.01f);  // up the slope
   EXPECT_EQ(profile_slope(2, 0, z0, -3, 0), 0.0f);          // down it
   EXPECT_NEAR(profile_slope(2, 0, z0, 2, 5), 0.0f, 1e-4f);  // across it
+}
+
+}  // namespace
+
+namespace {
+
+struct Pts {
+  std::vector<float> x, y, z;
+  void add(float a, float b, float c) {
+    x.push_back(a);
+    y.push_back(b);
+    z.push_back(c);
+  }
+};
+
+TEST(ContourTests, ClosedTest) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<float, 3>> pts;
+    int want;
+  };
+  // Half the ramp length is 11.43 for a clearance of 2.
+  const float ramp = 2.0f / std::tan(5.0f * 0.0175f);
+  const std::vector<Case> cases = {
+      {"ring back at its start", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}}, 1},
+      {"ends 0.4 above its start", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0.4f}}, 1},
+      {"ends 0.6 from its start", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0.6f, 0, 0}}, 0},
+      {"overshoots: second-to-last at the start, last within 3",
+       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0.2f, 0}, {2.5f, 0, 0}}, 1},
+      {"overshoots by 3 or more",
+       {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0.2f, 0}, {3.5f, 0, 0}}, 0},
+      {"four points", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}}, 0},
+      {"five points shorter than half the ramp", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    Pts p;
+    p.add(99, 99, 99);  // a point of another contour before this one
+    for (const auto& q : c.pts) p.add(q[0], q[1], q[2]);
+    const int e = static_cast<int>(p.x.size());
+    EXPECT_EQ(closed_test(p.x, p.y, p.z, 2, e, ramp), c.want) << c.what;
+  }
+}
+
+TEST(ContourTests, PartnerSearch) {
+  // Contour 1..3: (0, 0, 1) -> (10, 0, 3) -> (10, 10, 3); the start sought
+  // is point 4.
+  struct Case {
+    const char* what;
+    float x0, y0, z0;
+    bool found;
+    float px, py, pz, pd;
+  };
+  const std::vector<Case> cases = {
+      {"beside the first segment: z by X", 5, 0.5f, 2, true, 5, 0, 2, 0.5f},
+      {"on the corner: the later segment", 10, 0, 3, true, 10, 0, 3, 0},
+      {"beyond the limit", 5, 1.5f, 2, false, 0, 0, 0, 0},
+      {"partner point too high above the start", 5, 0.5f, 0.9f, false, 0, 0, 0, 0},
+      {"beside the second segment: z by Y", 10.5f, 5, 3, true, 10, 5, 3, 0.5f},
+  };
+  for (const Case& c : cases) {
+    Pts p;
+    p.add(0, 0, 1);
+    p.add(10, 0, 3);
+    p.add(10, 10, 3);
+    p.add(c.x0, c.y0, c.z0);
+    float px = 0, py = 0, pz = 0, pd = 0;
+    const bool found = partner_search(p.x, p.y, p.z, 4, 1, 3, 1.0f, px, py, pz, pd);
+    EXPECT_EQ(found, c.found) << c.what;
+    if (!c.found) continue;
+    EXPECT_NEAR(px, c.px, 1e-5) << c.what;
+    EXPECT_NEAR(py, c.py, 1e-5) << c.what;
+    EXPECT_NEAR(pz, c.pz, 1e-5) << c.what;
+    EXPECT_NEAR(pd, c.pd, 1e-5) << c.what;
+  }
 }
 
 }  // namespace
