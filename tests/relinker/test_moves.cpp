@@ -102,6 +102,43 @@ TEST_F(Moves, LinkCases) {
   for (const Case& c : cases) EXPECT_EQ(link(c.lx, c.ly, c.lz, c.tx, c.ty, c.zt0, c.mark), c.want) << c.what;
 }
 
+TEST_F(Moves, RampApproach) {
+  flat();
+  // Ramp records from the top down (z 3.5, 3.25, 2.5, 1.5, 1.5), then the
+  // end record. From the third-to-last up, the first that clears the
+  // part's 3 is 3.25.
+  auto ramp_file = [&](bool complete) {
+    const std::string name = env.tmp_file("first.tmp");
+    ASSERT_EQ(recio::open(21, name, recio::FileStatus::Replace, recio::Access::Sequential,
+                          recio::Form::Unformatted),
+              0);
+    const float recs[][3] = {{4, 0, 3.5f}, {3, 0, 3.25f}, {2, 0, 2.5f}, {1, 0, 1.5f}, {0, 0, 1.5f}};
+    for (const auto& r : recs) recio::write_unf(21) << r[0] << r[1] << r[2];
+    if (complete) recio::write_unf(21) << 1.0f << 0.0f << -99999.0f;
+    recio::close(21);
+  };
+  auto approach = [&]() {
+    const std::string name = env.tmp_file("link.res");
+    const int unit = lunfre();
+    const int zero = 0;
+    const float dim = 1;
+    crfres(&unit, name.c_str(), static_cast<int>(name.size()), &zero, &dim);
+    ramp_approach(99999, 99999, 99999, 0, 0, 1.5f, 25, 2, unit, false);
+    recio::close(unit);
+    const std::string text = tvrtest::read_file(name);
+    return text.substr(text.find('\n') + 1);
+  };
+  ramp_file(true);
+  EXPECT_EQ(approach(), line(3, 0, 25, -1001) + line(3, 0, 7.25f, -1001) + line(3, 0, 5.25f, -1002) +
+                            line(3, 0, 3.25f, -1002) + line(2, 0, 2.5f, -1002) + line(1, 0, 1.5f, -1002) +
+                            line(0, 0, 1.5f, -1002));
+  EXPECT_FALSE(tvrtest::path_exists(env.tmp_file("first.tmp")));
+  // Cut short before its end record: a straight approach to the entry point.
+  ramp_file(false);
+  EXPECT_EQ(approach(), line(0, 0, 25, -1001) + line(0, 0, 3.5f, -1001) + line(0, 0, 1.5f, -1002));
+  EXPECT_TRUE(tvrtest::path_exists(env.tmp_file("first.tmp")));
+}
+
 TEST_F(Moves, LeadinLineCandidates) {
   flat();
   struct Case {
