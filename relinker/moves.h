@@ -40,6 +40,16 @@ bool partner_search(std::span<const float> X, std::span<const float> Y,
 void link_moves(float lx, float ly, float lz, float tx, float ty, float zt0, float h, float c,
                 int unit, bool mark);
 
+// Approach of a closed contour along the ramp that ramp_entry has just left
+// in $TMP/first.tmp (read up to its first record of z -99990 or less; the
+// file is then deleted): the link to the lowest ramp point, from the
+// third-to-last upwards, that clears the part by the clearance c (else the
+// top), then the ramp from there down as approach records. When the file
+// ends or cannot be read before that record (it is then left in place), a
+// straight approach to the entry point (ex, ey) at height ez.
+void ramp_approach(float lx, float ly, float lz, float ex, float ey, float ez, float h, float c,
+                   int unit, bool mark);
+
 // Lead-in point on the line of the first segment (x0, y0) -> (x1, y1), at
 // r + 1 from the start on the side away from the contour, and the top of
 // the part between it and the start; (99999, 99999) and RL_NO_HEIGHT when

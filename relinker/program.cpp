@@ -49,12 +49,6 @@ float g_py[RL_MAX_CONTOURS + 1];
 float g_pz[RL_MAX_CONTOURS + 1];
 float g_pd[RL_MAX_CONTOURS + 1];
 
-// Ramp buffer (points read back from $TMP/first.tmp).
-constexpr int kRampRoom = RAMP_MAX + 2;
-float g_rx[kRampRoom];
-float g_ry[kRampRoom];
-float g_rz[kRampRoom];
-
 float X(int i) { return g_x[i - 1]; }
 float Y(int i) { return g_y[i - 1]; }
 float Z(int i) { return g_z[i - 1]; }
@@ -86,33 +80,6 @@ struct Pen {
   float x = 99999.0f, y = 99999.0f, z = 99999.0f;
 };
 
-// Reads $TMP/first.tmp into the ramp buffer; the number of ramp points, or
-// -1 when the file ends (or cannot be read) before its end record.
-int read_ramp() {
-  static const char kName[] = "$TMP/first.tmp";
-  const int unit = lunfre();
-  const int mode = 1;
-  int status = 0;
-  openuf(&unit, kName, static_cast<int>(std::strlen(kName)), &mode, &status);
-  if (status != 0 || !recio::connected(unit)) return -1;
-  int m = 0;
-  for (;;) {
-    float x = 0, y = 0, z = 0;
-    const int st = (recio::read_unf(unit) >> x >> y >> z).end();
-    if (st != 0 || (z > -99990.0f && m >= kRampRoom)) {
-      recio::close(unit);
-      return -1;
-    }
-    if (!(z > -99990.0f)) break;
-    g_rx[m] = x;
-    g_ry[m] = y;
-    g_rz[m] = z;
-    ++m;
-  }
-  recio::close(unit, recio::Disposition::Delete);
-  return m;
-}
-
 // Writes the approach and the cuts of closed contour s..e; the pen moves
 // to its highest point.
 void write_closed(int unit, int k, int s, int e, const Values& v, Pen& pen) {
@@ -127,27 +94,7 @@ void write_closed(int unit, int k, int s, int e, const Values& v, Pen& pen) {
   const int count = RL_MAX_POINTS;
   const float ex = X(top), ey = Y(top), ez = Z(top);
   ramp_entry(&dir, &angle, &count, xs(), ys(), &s, &e, &ex, &ey, &ztop, &ez);
-  const int m1 = read_ramp();
-  if (m1 < 1) {
-    // No ramp to be read back: straight approach to the highest point.
-    link_moves(pen.x, pen.y, pen.z, ex, ey, ez, v.h, v.c, unit, g_mark[k] != 0);
-  } else {
-    int m = 1;
-    for (int i = m1 - 2; i >= 1; --i) {
-      float q = 0;
-      int st = 0;
-      float c = v.c;
-      outbzpt(&g_rx[i - 1], &g_ry[i - 1], &c, &q, &st);
-      if (st != 0 || q < -99990.0f) break;
-      if (g_rz[i - 1] >= q) {
-        m = i;
-        break;
-      }
-    }
-    link_moves(pen.x, pen.y, pen.z, g_rx[m - 1], g_ry[m - 1], g_rz[m - 1] + v.c, v.h, v.c, unit,
-               g_mark[k] != 0);
-    for (int i = m; i <= m1; ++i) put(unit, g_rx[i - 1], g_ry[i - 1], g_rz[i - 1], MOVE_APPROACH);
-  }
+  ramp_approach(pen.x, pen.y, pen.z, ex, ey, ez, v.h, v.c, unit, g_mark[k] != 0);
   for (int i = top; i <= e; ++i) put(unit, X(i), Y(i), Z(i), MOVE_CUT);
   for (int i = s; i <= top; ++i) put(unit, X(i), Y(i), Z(i), MOVE_CUT);
   pen = {X(top), Y(top), Z(top)};
@@ -287,8 +234,9 @@ int relinker_run() {
       if (st == recio::IO_END) break;
       if (st != 0) {
         recio::close(unit);
-        recio::write(recio::CONSOLE) << "relinker: record " << line << " of " << path
-                                     << " cannot be read; the tool path is left as it is";
+        const std::string text = "relinker: record " + std::to_string(line) + " of " + path +
+                                 " cannot be read; the tool path is left as it is";
+        recio::write(recio::CONSOLE) << text;
         return 0;
       }
       const int s = first_of(k);

@@ -59,6 +59,23 @@ bool write_plane(float z, float lo, float hi) {
   return modelwriter::write_model({g}) == 0;
 }
 
+bool write_pit(float hole, float height, float outer) {
+  bs_reset();
+  libbase_reset();
+  const std::vector<int> ents = modelwriter::write_entities(1);
+  bs_reset();
+  if (ents.size() != 1) return false;
+  auto rect = [](float x0, float x1, float y0, float y1, float z) {
+    return modelwriter::facet({{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}});
+  };
+  modelwriter::Group g;
+  g.entity = ents[0];
+  const float h = hole, o = outer, t = height;
+  g.facets = {rect(-h, h, -h, h, 0), rect(-o, o, h, o, t), rect(-o, o, -o, -h, t), rect(-o, -h, -h, h, t),
+              rect(h, o, -h, h, t)};
+  return modelwriter::write_model({g}) == 0;
+}
+
 std::string path_name(int n) {
   char name[256];
   outfil(&n, name, sizeof name, ".res", 4);

@@ -44,6 +44,10 @@ bool write_safety(int n, float z);
 // [lo, hi]^2, in an active entity. False when it cannot be written.
 bool write_plane(float z, float lo, float hi);
 
+// The part model: a pit, the floor z = 0 over [-hole, hole]^2 in a top
+// z = height out to [-outer, outer]^2 (the top as four rectangles, no walls).
+bool write_pit(float hole, float height, float outer);
+
 // The tool path file of tool path n: the header (dimension, 0, 0, 0) and
 // the records.
 void write_path(int n, const std::vector<Rec>& recs, float dim = 1.0f);
