@@ -97,7 +97,10 @@ int main() {
   if (e.item112 == 1.0f) e.use_zmap = 0;
   if (e.use_zmap == 1) zb_write_res("piece.res");
 
-  // The result goes to a temporary until the run has ended well.
+  // The result goes to a temporary until the run has ended well. The
+  // holder is made before the handler is registered, so that it outlives
+  // the handler's run at exit.
+  (void)pending();
   std::atexit(discard_pending);
   const int fd = files.result.empty() ? -1 : platform::create_replacement(files.result.c_str(), &pending());
   if (fd < 0) {
