@@ -43,6 +43,7 @@ bool make_workzone(const std::vector<stlpart::Triangle>& part,
                    const std::vector<std::pair<int, float>>& sets, std::string& error) {
   workzonegen::Options opt;
   opt.sets = sets;
+  opt.levels = 1;  // its streams are replaced; item 11 stays free
   workzonegen::Workzone wz;
   // The writers keep module state of the part database; start and end clean.
   auto reset = [] {
