@@ -21,6 +21,8 @@
 #include "tests/support/testenv.h"
 #include "tests/support/zroughrun.h"
 #include "zrough/levelloop.h"
+#include "zrough/passstate.h"
+#include "zrough/setaside_machining.h"
 #include "zrough/nurbsbin.h"
 #include "zrough/roughpar.h"
 #include "zrough/settings.h"
@@ -137,6 +139,96 @@ TEST_F(LevelLoopRun, Item34RunsThePlansTheOtherWayRound) {
     make(10 + 2 - 1.06f, {{19, 2}, {34, c.item34}});
     EXPECT_EQ(first_corner(run_levels({10})), c.corner) << "item 34 = " << c.item34;
   }
+}
+
+// ---- In process: which contours are set aside ------------------------------
+
+class LevelLoopInProcess : public testing::Test {
+ protected:
+  static void reset() {
+    libbase_reset();
+    outbase_reset();
+    bs_reset();
+    reperes_reset();
+    reset_engine_settings();
+    nb_reset_byte_swap();
+  }
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+
+  // Runs the loop over one level at Z 10 of the block (material 2 above)
+  // with the contour level given and no plans; gives back the console of
+  // the loop and the squares cut, in order ('A' left of x 50), one letter per run of
+  // cutting records.
+  std::pair<std::string, std::string> run_loop(float step_down, const std::vector<int>& islands,
+                                               const std::vector<std::vector<Record>>& contours) {
+    std::string error;
+    EXPECT_TRUE(zroughrun::make_workzone(zroughrun::block(0, 100, 0, 100, 0, 10 + 2 - 1.06f),
+                                         {{10, 0}, {11, 0}, {19, step_down}, {112, 0}}, error))
+        << error;
+    EXPECT_TRUE(zroughrun::write_streams(env_, {level(10, {})}, {level(10, contours)}, {level(10, {})}));
+    RoughFiles files;
+    int flag = 0, shape = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_parameters(files, flag, shape), 0);
+    testing::internal::GetCapturedStdout();
+    auto plans = open_stream(files.plans.c_str(), "r+b");
+    auto contour = open_stream(files.contour.c_str(), "r+b");
+    auto stock = open_stream(files.stock.c_str(), "r+b");
+    tvrtest::RecordStream out;
+    PassState ps;
+    std::string damaged;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(machine_levels(out.stream(), {plans.get(), contour.get(), stock.get()}, islands, ps, damaged), 0);
+    const std::string console = testing::internal::GetCapturedStdout();
+    std::string squares;
+    for (const tvrtest::Rec& r : out.records()) {
+      if (r.code != -1003) continue;
+      const char k = r.x < 50 ? 'A' : 'B';
+      if (squares.empty() || squares.back() != k) squares += k;
+    }
+    return {console, squares};
+  }
+
+  TestEnv env_{TVR_SOURCE_DIR "/install"};
+};
+
+TEST_F(LevelLoopInProcess, IslandLevelsSetAsideTheirFirstContourWithoutStepDown) {
+  const std::vector<Record> a = square(10, 30, 40, 70), b = square(60, 30, 90, 70);
+  const std::string progress = "   Calculation in progress ...  Level 1 \r";
+  struct Case {
+    const char* what;
+    float step_down;
+    int island;
+    std::vector<std::vector<Record>> contours;
+    std::string console;
+    std::string squares;
+  } const cases[] = {
+      // Only A is set aside: B is cut with the level, A after it.
+      {"island, no step-down", 0, 1, {a, b}, progress + "\n\n", "BA"},
+      {"island, no step-down, one contour", 0, 1, {a}, "\n\n", "A"},
+      // Nothing set aside: both cut with the level.
+      {"not an island, no step-down", 0, 0, {a, b}, progress + "\n\n", "AB"},
+      // With a step-down everything is set aside.
+      {"not an island, step-down", 2, 0, {a, b}, "\n\n", "AB"},
+      {"island, step-down", 2, 1, {a, b}, "\n\n", "AB"},
+  };
+  for (const Case& c : cases) {
+    const auto [console, squares] = run_loop(c.step_down, {c.island}, c.contours);
+    EXPECT_EQ(console, c.console) << c.what;
+    EXPECT_EQ(squares, c.squares) << c.what;
+    reset();
+  }
+}
+
+TEST(SublevelCounts, LevelLoopRoundsUpSetAsideTruncates) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float depth, s;
+    int loop;
+  } loop_cases[] = {{5, 2, 3}, {4, 2, 2}, {1.5f, 2, 1}, {0, 2, 0}, {-5, 2, 3}, {5, 0, 0}, {nan, 2, 0}, {5, -2, 0},
+                    {1e30f, 1e-30f, std::numeric_limits<int>::max()}};
+  for (const auto& c : loop_cases) EXPECT_EQ(sublevel_count(c.depth, c.s), c.loop) << c.depth << " / " << c.s;
 }
 
 }  // namespace
