@@ -109,4 +109,31 @@ std::vector<double> cut_heights(const std::vector<tvrtest::Rec>& recs) {
   return zs;
 }
 
+bool operator==(const Pass& a, const Pass& b) {
+  return std::fabs(a.z - b.z) < 0.0005 && std::fabs(a.step - b.step) < 0.0005;
+}
+
+std::ostream& operator<<(std::ostream& os, const Pass& p) {
+  return os << "{" << p.z << ", " << p.step << "}";
+}
+
+std::vector<Pass> passes(const std::vector<tvrtest::Rec>& recs) {
+  std::vector<Pass> out;
+  double landing = 0;
+  bool after_marker = false, landed = false;
+  for (const tvrtest::Rec& r : recs) {
+    if (r.code == -1004) {
+      after_marker = true;
+      landed = false;
+    } else if (r.code == -1002 && after_marker && !landed) {
+      landing = r.z;
+      landed = true;
+    } else if (r.code == -1003 && after_marker) {
+      out.push_back({r.z, landing - r.z});
+      after_marker = false;
+    }
+  }
+  return out;
+}
+
 }  // namespace zroughrun

@@ -11,6 +11,7 @@
 //   std::vector<tvrtest::Rec> recs = zroughrun::records(env.zone_file("outil1.res"));
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,5 +60,18 @@ std::vector<tvrtest::Rec> records(const std::string& path);
 // The heights of the cutting records (-1003), one entry per run of equal
 // heights, in the order written.
 std::vector<double> cut_heights(const std::vector<tvrtest::Rec>& recs);
+
+// One pass as the tool path shows it: the height it cuts at and the
+// step-down its entry was given (the landing height of its approach after
+// the marker, less the cut height: a ramp starts one step-down above).
+struct Pass {
+  double z = 0;
+  double step = 0;
+};
+// Equal within the file's last decimal.
+bool operator==(const Pass& a, const Pass& b);
+std::ostream& operator<<(std::ostream& os, const Pass& p);
+// The passes that start after a marker, in order.
+std::vector<Pass> passes(const std::vector<tvrtest::Rec>& recs);
 
 }  // namespace zroughrun

@@ -33,36 +33,8 @@ using streamwriter::Record;
 using zroughrun::level;
 using zroughrun::square;
 
-// One pass as the tool path shows it: the height it cuts at and the
-// step-down its entry was given (the landing height of its approach, after
-// the marker, less the cut height: a ramp starts one step-down above).
-struct Pass {
-  double z;
-  double step;
-  bool operator==(const Pass& o) const {
-    return std::fabs(z - o.z) < 0.0005 && std::fabs(step - o.step) < 0.0005;
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Pass& p) { return os << "{" << p.z << ", " << p.step << "}"; }
-
-std::vector<Pass> passes(const std::vector<tvrtest::Rec>& recs) {
-  std::vector<Pass> out;
-  double landing = 0;
-  bool after_marker = false, landed = false;
-  for (const tvrtest::Rec& r : recs) {
-    if (r.code == -1004) {
-      after_marker = true;
-      landed = false;
-    } else if (r.code == -1002 && after_marker && !landed) {
-      landing = r.z;
-      landed = true;
-    } else if (r.code == -1003 && after_marker) {
-      out.push_back({r.z, landing - r.z});
-      after_marker = false;
-    }
-  }
-  return out;
-}
+using zroughrun::Pass;
+using zroughrun::passes;
 
 class LevelLoopRun : public testing::Test {
  protected:
