@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/progrunner.h"
 #include "tests/support/streamwriter.h"
 #include "tests/support/testenv.h"
@@ -149,6 +152,38 @@ TEST_F(ZroughProgram, FailuresKeepThePreviousToolPath) {
     EXPECT_EQ(result(), old) << c.what;
     EXPECT_EQ(temporaries(), 0) << c.what;
   }
+}
+
+TEST_F(ZroughProgram, AWriteThatFailsKeepsThePreviousToolPath) {
+  tvrtest::FullDisk disk;
+  ASSERT_FALSE(disk.path().empty());
+  env_.set("TVRZONE", disk.path());  // the workzone on the full disk, $TMP beside
+  make({{112, 0}});
+  ASSERT_TRUE(zroughrun::write_streams(env_, {plans_level(10)}, {level(10, {})}, {level(10, {})}));
+  const std::string old = "old tool path\r\n";
+  ASSERT_TRUE(tvrtest::write_file(disk.file("outil1.res"), old));
+  const std::string program = tvrtest::program_path("zrough");
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);  // the console, small enough for the pipe
+  const int code = disk.run_full([&] {
+    dup2(fds[1], 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    return 127;
+  });
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(got));
+  close(fds[0]);
+  EXPECT_EQ(code, 255) << disk.how();
+  const std::string says = "*** Cannot write file " + disk.file("outil1.res") + ".\n";
+  ASSERT_GE(out.size(), says.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - says.size()), says) << disk.how();
+  EXPECT_EQ(tvrtest::read_file(disk.file("outil1.res")), old) << disk.how();
+  int left = 0;
+  for (const auto& f : std::filesystem::directory_iterator(disk.path()))
+    if (f.path().filename().string().rfind(".outil1.res", 0) == 0) ++left;
+  EXPECT_EQ(left, 0) << disk.how();
 }
 
 }  // namespace
