@@ -297,6 +297,49 @@ TEST_F(Chooser, PreviousChoicesTextsAndButtons) {
   run.app().window_manager().remove(dso.Service());
 }
 
+TEST_F(Chooser, SwitchesAndAPickFromTheDropDownList) {
+  tvrtest::ScriptedApp run({"t"}, "");
+  fs::create_directories(root_ + "/alpha");
+  tvrtest::write_file(root_ + "/alpha/workzone.txt", "Workzone\nFirst part\n");
+  setenv("ENHANCEDSO", "1", 1);
+  setenv("BLOCKDSO", "", 1);  // defined, even empty
+  ENHANCED_DSO dso;
+  EXPECT_FALSE(dso.Service()->navigate_by_click);
+  Requestor req;
+  DSO_REQUEST r;
+  r.requestor = &req;
+  r.mode = DIRECTORY_OLD;
+  r.button_flags = BTN_PREVIOUS;
+  r.path = root_;
+  ENHANCED_DSO::RememberPrevious(root_ + "/alpha/");
+  ENHANCED_DSO::RememberPrevious(root_ + "/Upper/");
+  dso.Show(&r);
+  // The workzone names in the tree.
+  bool described = false;
+  for (kit::Object* o : dso.Service()->directory_list->children())
+    described = described || o->text() == "alpha (First part...)";
+  EXPECT_TRUE(described);
+  // A directory picked from a list of two: entered, then accepted at once.
+  DROP_DOWN_BUTTON* previous = dso.Buttons()[0];
+  ASSERT_NE(previous, nullptr);
+  kit::List* list = previous->List()->VtList();
+  ASSERT_EQ(list->children().size(), 3u);  // the title line and the two choices
+  list->set_current(list->children()[2]);
+  run.app().event_manager().queue().clear();
+  dso.DropDownPicked(previous);
+  const auto& q = run.app().event_manager().queue().events();
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[0].code, DSO_SELECTION_ENTERED);
+  EXPECT_EQ(q[0].text, root_ + "/alpha/");
+  EXPECT_EQ(q[1].code, DSO_OK);
+  // The title line picks nothing.
+  run.app().event_manager().queue().clear();
+  list->set_current(list->children()[0]);
+  dso.DropDownPicked(previous);
+  EXPECT_TRUE(run.app().event_manager().queue().empty());
+  run.app().window_manager().remove(dso.Service());
+}
+
 TEST_F(Chooser, WorkzoneNames) {
   const std::string z = root_ + "/zones";
   struct Case {
