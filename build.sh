@@ -67,10 +67,12 @@ fuzz_one() {  # name seconds
     return 1
   fi
   rm -f "$out/note"
+  local dict=()
+  [[ -f "$ROOT/fuzz/$name.dict" ]] && dict=(-dict="$ROOT/fuzz/$name.dict")
   TVR_FUZZ_NOTE="$out/note" \
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:allocator_may_return_null=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    timeout -k 10 $((secs * 2 + 120)) "$bin" -max_total_time="$secs" -timeout=10 \
+    timeout -k 10 $((secs * 2 + 120)) "$bin" "${dict[@]}" -max_total_time="$secs" -timeout=10 \
       -rss_limit_mb=2560 -close_fd_mask=3 -print_final_stats=1 \
       -artifact_prefix="$out/artifacts/" "$out/corpus" "$out/seeds" >"$out/log" 2>&1 || rc=$?
   local runs cov

@@ -7,13 +7,15 @@
 //   #include "fuzz/fuzzkit.h"
 //   FUZZ_SEEDS(out) { out.add(bytes written by the project's own writers); }
 //   FUZZ_INPUT(data, size) {
-//     fuzzkit::fresh_zone();
-//     fuzzkit::put("base.dim", part);
+//     const auto parts = fuzzkit::split(data, size, 2);
+//     fuzzkit::put("base.dim", parts[0]);
 //     FUZZ_GUARDED({ ... call the reader ... });
 //   }
 //
-// Started with TVR_FUZZ_SEEDS=<dir> in the environment, the harness writes
-// its seeds into <dir> and ends; otherwise libFuzzer runs it.
+// Every input starts and ends with a fresh workzone (fresh_zone). Started
+// with TVR_FUZZ_SEEDS=<dir> in the environment, the harness writes its seeds
+// into <dir> and ends; otherwise libFuzzer runs it. A file fuzz/<name>.dict
+// beside it is the harness's dictionary.
 #pragma once
 
 #include <csetjmp>
@@ -37,7 +39,8 @@ std::string zone_file(std::string_view name);
 
 // Empties the workzone and its temporary directory, closes every unit of
 // the binary files and of the record layer and forgets the library's
-// caches, so that each input starts from the same state.
+// caches, so that each input starts from the same state (called before and
+// after every input).
 void fresh_zone();
 
 // Writes a file (a relative name is taken in the workzone).

@@ -93,6 +93,10 @@ float dot3(float ax, float ay, float az, float bx, float by, float bz) {
 
 float cross2(float a, float b, float c, float d) { return a * d - b * c; }
 
+int in_rectangle(float x, float y, float xmin, float ymin, float xmax, float ymax) {
+  return (xmin < x && x < xmax && ymin < y && y < ymax) ? 1 : 0;
+}
+
 float dist2d(float x1, float y1, float x2, float y2) {
   const float dx = x1 - x2;
   const float dy = y1 - y2;

@@ -54,6 +54,8 @@ float nearest_on_segment_t(float x1, float y1, float x2, float y2, float& px, fl
 void line_equation(float x1, float y1, float x2, float y2, float& a, float& b, float& c);
 // |a px + b py + c| for the line of line_equation.
 float dist_to_line(float x1, float y1, float x2, float y2, float px, float py);
+// 1 when xmin < x < xmax and ymin < y < ymax (strictly), else 0.
+int in_rectangle(float x, float y, float xmin, float ymin, float xmax, float ymax);
 void segment_box(float x1, float y1, float x2, float y2, float& xmin, float& ymin, float& xmax,
                  float& ymax);
 // Intersection of two lines: 1 and the point, or 0 (parallel, outputs

@@ -166,6 +166,14 @@ void write_ramp_pass2(NbStream* file, const Contour& ct, float z, float s, const
   ramp_pass(Kind::backward, file, ct, z, s, p, ps, first_pass, slope, tol);
 }
 
+bool plan_ramp_pass2(const Contour& ct, float z, float s, float slope, float tol,
+                     std::vector<Point3>& store, float& top) {
+  top = z;
+  const bool ok = walk_ramp(Kind::backward, ct, z, s, slope, tol, 0.0f, top);
+  store = ramp_store();
+  return ok;
+}
+
 void write_ramp_pass3(NbStream* file, const Contour& ct, float z, float s, const LinkParams& p,
                       PassState& ps, int& first_pass, float slope, float tol) {
   ramp_pass(Kind::checked, file, ct, z, s, p, ps, first_pass, slope, tol);

@@ -25,6 +25,8 @@
 // last point at z and the last direction that of its last segment.
 #pragma once
 
+#include <vector>
+
 #include "zrough/geomlist.h"
 #include "zrough/nurbsbin.h"
 #include "zrough/passstate.h"
@@ -50,6 +52,14 @@ void write_ramp_pass(NbStream* file, const Contour& ct, float z, float s, const 
 // and past curve 0 goes on from the last curve.
 void write_ramp_pass2(NbStream* file, const Contour& ct, float z, float s, const LinkParams& p,
                       PassState& ps, int& first_pass, float slope, float tol);
+
+// The walk of write_ramp_pass2 alone, for writers that output the ramp
+// themselves: true with the ramp's points from its foot up in `store`
+// (emptied first; z of each point its ramp height) and the top height
+// reached; false (store empty or to be ignored) when write_ramp_pass2 would
+// write no ramp.
+bool plan_ramp_pass2(const Contour& ct, float z, float s, float slope, float tol,
+                     std::vector<Point3>& store, float& top);
 
 // As write_ramp_pass without the skipping of connections, and with the ramp
 // top checked against the part: the walk climbs without stopping at T until
