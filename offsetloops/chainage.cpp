@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/charfuns.h"
 #include "foundation/fichfuns.h"
 #include "foundation/forfile.h"
 #include "foundation/wfbdel.h"
 #include "numeric/distance.h"
 #include "numeric/section.h"
 #include "numeric/trterror.h"
+#include "offsetloops/courbe.h"
 #include "offsetloops/tvrsel1.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
@@ -22,8 +22,7 @@ namespace {
 
 constexpr const char* SCCS = "@(#)chainage\t1.1 12/26/26 TALVOR";
 
-constexpr int CTRL = 1;      // small control files
-constexpr int CTRL_ORD = 10; // the counter in ordonne
+constexpr int CTRL = 1;      // small control files (the counter: courbe's reader)
 constexpr int IN = 10;       // the curve file being read
 constexpr int SCRATCH = 7;   // bidon.tmp
 constexpr int OUT = 15;      // the curve file being written
@@ -53,21 +52,8 @@ void open_text(int unit, std::string_view name) {
   opensf(&unit, name.data(), len_of(name), &mode, &st);
 }
 
-// The level whose curves are worked on: the counter of indice.dat minus 1.
-int current_level(int unit) {
-  open_text(unit, "$TMP/indice.dat");
-  int n = 0;
-  recio::read(unit) >> n;
-  recio::close(unit);
-  return n - 1;
-}
-
-// "$TMP/c" + the level as decimal text.
-std::string curve_name(int level) {
-  char text[16];
-  const int len = itoch(&level, text, static_cast<int>(sizeof text));
-  return "$TMP/c" + std::string(text, static_cast<std::size_t>(len > 0 ? len : 0));
-}
+// The level whose curves are worked on: the counter minus 1.
+int current_level() { return read_level_counter() - 1; }
 
 std::string resolved(std::string_view name) {
   std::string field(PATH_MAX, ' ');
@@ -83,7 +69,10 @@ void open_unformatted(int unit, const std::string& name, int mode) {
   openuf(&unit, name.data(), len_of(name), &mode, &st);
 }
 
-void write_point(int unit, float x, float y, float z) { recio::write_unf(unit) << x << y << z; }
+void write_point(int unit, float x, float y, float z) {
+  const float p[3] = {x, y, z};
+  write_curve_point(unit, p);
+}
 
 float xy2(const float* a, const float* b) {
   float d = 0;
@@ -174,7 +163,7 @@ void litpiece(const std::string& scratch, int& h, int& t, bool& end, int& sign) 
       if (first_sep) h = t;  // no separator seen: the points alone
       return;
     }
-    if (x <= 99998.0f) {
+    if (!is_curve_separator(x)) {
       if (r > CHAIN_RUN_MAX) overflow("procedure section variable sec");
       recio::write_unf(SCRATCH, r) << x << y << z;
       ++r;
@@ -192,14 +181,14 @@ void litpiece(const std::string& scratch, int& h, int& t, bool& end, int& sign) 
 }
 
 void lecpieces(PieceStore& store) {
-  const int level = current_level(CTRL);
+  const int level = current_level();
   float tol = 0;
   int span = 0;
   open_text(CTRL, "$TMP/dmax.dat");
   recio::read(CTRL) >> tol >> span;
   recio::close(CTRL);
 
-  open_unformatted(IN, curve_name(level), 1);
+  open_unformatted(IN, curve_file_name(level), 1);
   std::int32_t w1 = 0, w2 = 0;
   recio::read_unf(IN) >> w1 >> w2;
   store.header = w1;
@@ -333,7 +322,7 @@ void ecrchaine(const PieceStore& store, std::span<const int> list, int split, fl
   const float* f = store.point(at(1));
   const float* l = store.point(last_exit);
   if (xy2(f, l) < joint && xyz2(f, l) > 0.00001f) write_point(OUT, f[0], f[1], f[2]);
-  write_point(OUT, SEP, SEP, orientation);
+  write_curve_separator(OUT, orientation);
 }
 
 void tri(PieceStore& store) {
@@ -342,10 +331,10 @@ void tri(PieceStore& store) {
   recio::read(CTRL) >> d;
   recio::close(CTRL);
   const float joint = 5.0f * d * d;
-  const std::string name = curve_name(current_level(CTRL));
+  const std::string name = curve_file_name(current_level());
   open_unformatted(OUT, name, 2);
   recio::write_unf(OUT) << store.header << std::int32_t{0} << std::int32_t{0};
-  write_point(OUT, SEP, SEP, SEP);
+  write_curve_separator(OUT, SEP);
 
   int closed = 0, open = 0;
   std::vector<int> list;
@@ -390,7 +379,7 @@ void tri(PieceStore& store) {
 }
 
 void ordonne(PieceStore& store) {
-  const std::string name = curve_name(current_level(CTRL_ORD));
+  const std::string name = curve_file_name(current_level());
   store.pts.assign(3 * static_cast<std::size_t>(CHAIN_STORE_MAX), 0.0f);
   store.debut.assign(static_cast<std::size_t>(CHAIN_PIECES_MAX) + 1, 0);
   int count = 0;
@@ -408,7 +397,7 @@ void ordonne(PieceStore& store) {
   auto last_of = [&store](int k) { return store.debut[static_cast<std::size_t>(k) + 1] - 1; };
   auto write_section = [&store](int from, int to) {
     ecrsec(&OUT, store.pts, &from, &to);
-    write_point(OUT, SEP, SEP, SEP);
+    write_curve_separator(OUT, SEP);
   };
   write_section(first_of(0), last_of(0));
   store.libre[0] = false;

@@ -17,6 +17,7 @@
 #include "tests/support/curvewriters.h"
 #include "tests/support/files.h"
 #include "tests/support/numericwriters.h"
+#include "tests/support/offsetwriters.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -33,7 +34,7 @@ class Chaining : public ::testing::Test {
     trt_reset_for_tests();
     contourwriters::write_opt01(env.tmp_file("opt01"), contourwriters::Opt01Form::List1, 1.0f);
     curvewriters::write_dmax(env.tmp_file("dmax.dat"), 0.015f, 40);
-    curvewriters::write_indice(env.tmp_file("indice.dat"), 1);
+    offsetwriters::write_counter(env.tmp_file("indice.dat"), 1);
   }
   ~Chaining() override {
     for (int u = 0; u <= recio::MAX_UNIT; ++u) recio::close(u);
@@ -258,16 +259,16 @@ TEST_F(Chaining, RewrittenFileBytes) {
 }
 
 TEST_F(Chaining, LevelFromCounterAndHeaderOnlyFile) {
-  curvewriters::write_indice(env.tmp_file("indice.dat"), 13);
+  offsetwriters::write_counter(env.tmp_file("indice.dat"), 13);
   curvewriters::write_payloads(env.tmp_file("c12"), {tvrtest::ints({2, 0})});
   chainage();
-  const auto recs = curvewriters::read_records(env.tmp_file("c12"));
+  const auto recs = offsetwriters::read_records(env.tmp_file("c12"));
   ASSERT_TRUE(recs.has_value());
   EXPECT_EQ(*recs, (std::vector<std::string>{tvrtest::ints({2, 0, 0}), tvrtest::separator()}));
 }
 
 TEST_F(Chaining, DebugLines) {
-  curvewriters::write_marker(env.tmp_file("dbug.dat"));
+  offsetwriters::write_marker(env.tmp_file("dbug.dat"));
   testing::internal::CaptureStdout();
   chain({one_way({{0, 0, 0}, {5, 3, 0}, {10, 0, 0}}), one_way({{50, 0, 0}, {55, 3, 0}, {60, 0, 0}})});
   std::fflush(stdout);
@@ -279,7 +280,7 @@ TEST_F(Chaining, DebugLines) {
 }
 
 TEST_F(Chaining, NearestFirstReordering) {
-  curvewriters::write_marker(env.tmp_file("courbe90.tmp"));
+  offsetwriters::write_marker(env.tmp_file("courbe90.tmp"));
   const Line p1 = {{0, 0, 0}, {5, 3, 0}, {10, 0, 0}};
   const Line far = {{100, 0, 0}, {105, 3, 0}, {110, 0, 0}};
   const Line near_end = {{20, 0, 0}, {16, 3, 0}, {13, 0, 0}};     // entered at its end
@@ -288,7 +289,7 @@ TEST_F(Chaining, NearestFirstReordering) {
   curvewriters::write_curve_file(c0(), {one_way(p1), one_way(far), one_way(near_end), one_way(upper), one_way(lower)},
                                  2.0f);
   chainage();
-  const auto recs = curvewriters::read_records(c0());
+  const auto recs = offsetwriters::read_records(c0());
   ASSERT_TRUE(recs.has_value());
   ASSERT_FALSE(recs->empty());
   EXPECT_EQ(recs->front(), tvrtest::ints({2, 0}));
@@ -304,10 +305,10 @@ TEST_F(Chaining, NearestFirstReordering) {
 }
 
 TEST_F(Chaining, NearestFirstOnFileWithoutSections) {
-  curvewriters::write_marker(env.tmp_file("courbe90.tmp"));
+  offsetwriters::write_marker(env.tmp_file("courbe90.tmp"));
   curvewriters::write_payloads(c0(), {tvrtest::ints({2, 0})});
   chainage();
-  EXPECT_EQ(curvewriters::read_records(c0()), (std::vector<std::string>{tvrtest::ints({2, 0})}));
+  EXPECT_EQ(offsetwriters::read_records(c0()), (std::vector<std::string>{tvrtest::ints({2, 0})}));
 }
 
 // Each full table stops the run with error 100 naming it.

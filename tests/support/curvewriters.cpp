@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "tests/support/files.h"
 #include "tests/support/numericwriters.h"
+#include "tests/support/offsetwriters.h"
 
 namespace curvewriters {
 
@@ -65,12 +64,6 @@ void write_dmax(const std::string& path, float tolerance, int span) {
   contourwriters::write_text_records(path, {s.str()});
 }
 
-void write_indice(const std::string& path, int n) {
-  contourwriters::write_text_records(path, {" " + std::to_string(n)});
-}
-
-void write_marker(const std::string& path) { tvrtest::write_file(path, ""); }
-
 void write_mini_contours(const std::string& path, const std::vector<Line>& contours, bool extra_word,
                          bool close_last) {
   std::vector<std::string> p;
@@ -96,38 +89,13 @@ void write_mini_rectangle(const std::string& path, float xmin, float ymin, float
   write_payloads(path, p);
 }
 
-std::optional<std::vector<std::string>> read_records(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 2 || static_cast<unsigned char>(b[0]) != 0x4B || static_cast<unsigned char>(b.back()) != 0x82)
-    return std::nullopt;
-  std::vector<std::string> out;
-  std::size_t pos = 1;
-  std::string cur;
-  while (pos < b.size() - 1) {
-    const auto len = static_cast<unsigned char>(b[pos]);
-    const std::size_t n = len == 129 ? 128 : len;
-    if (len > 129 || pos + n + 2 > b.size() - 1) return std::nullopt;
-    cur.append(b, pos + 1, n);
-    if (static_cast<unsigned char>(b[pos + n + 1]) != len) return std::nullopt;
-    pos += n + 2;
-    if (len != 129) {
-      out.push_back(cur);
-      cur.clear();
-    }
-  }
-  if (pos != b.size() - 1 || !cur.empty()) return std::nullopt;
-  return out;
-}
-
 std::optional<Rec3> as_rec3(const std::string& p) {
   if (p.size() != 12) return std::nullopt;
   return Rec3{real_at(p, 0), real_at(p, 4), real_at(p, 8)};
 }
 
 std::optional<std::vector<SelRec>> read_sel_file(const std::string& path) {
-  auto recs = read_records(path);
+  auto recs = offsetwriters::read_records(path);
   if (!recs) return std::nullopt;
   std::vector<SelRec> out;
   for (const std::string& p : *recs) {
@@ -153,7 +121,7 @@ std::vector<std::vector<SelRec>> sel_pieces(const std::vector<SelRec>& records) 
 }
 
 std::optional<std::vector<Chain>> read_chains(const std::string& path) {
-  auto recs = read_records(path);
+  auto recs = offsetwriters::read_records(path);
   if (!recs || recs->empty()) return std::nullopt;
   std::vector<Chain> out;
   Chain cur;

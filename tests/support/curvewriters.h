@@ -1,13 +1,13 @@
 // Writers of the files the chaining and the curve selection read, made byte
 // by byte from the file layouts: curve files as the tracings leave them
 // (header (h, 0); per start point two halves, each closed by a separator
-// (99999, 99999, +-1)), the control files dmax.dat and indice.dat, the limit
-// contours of mini.tmp in both of their forms, empty marker files; and
-// readers of what the two steps write.
+// (99999, 99999, +-1)), the control file dmax.dat, the limit contours of
+// mini.tmp in both of their forms; and readers of what the two steps write
+// (records of any length: offsetwriters::read_records).
 //
 //   curvewriters::write_curve_file(env.tmp_file("c0"), {{half_a, half_b, -1}});
 //   curvewriters::write_dmax(env.tmp_file("dmax.dat"), 0.015f, 40);
-//   auto recs = curvewriters::read_records(env.tmp_file("c0"));
+//   auto chains = curvewriters::read_chains(env.tmp_file("c0"));
 #pragma once
 
 #include <optional>
@@ -40,12 +40,9 @@ std::string rec(float x, float y, float z);
 // Straight run of n points from a, step (dx, dy, dz).
 Line run(Rec3 a, int n, float dx, float dy, float dz = 0.0f);
 
-// dmax.dat: the tolerance and the span; indice.dat: the counter (both
-// list-directed, CR LF).
+// dmax.dat: the tolerance and the span (list-directed, CR LF). The counter
+// and the markers: offsetwriters::write_counter, write_marker.
 void write_dmax(const std::string& path, float tolerance, int span);
-void write_indice(const std::string& path, int n);
-// An empty file whose presence is what counts.
-void write_marker(const std::string& path);
 
 // mini.tmp as copied from c0: a header (0, 0) and each contour closed by a
 // separator (unless the last one is left open); as written for a window:
@@ -57,9 +54,6 @@ void write_mini_contours(const std::string& path, const std::vector<Line>& conto
 void write_mini_rectangle(const std::string& path, float xmin, float ymin, float xmax, float ymax,
                           bool extra_word = false);
 
-// The payloads of the records of an unformatted sequential file; none when
-// it is missing or malformed.
-std::optional<std::vector<std::string>> read_records(const std::string& path);
 // A payload of three reals (none for another length).
 std::optional<Rec3> as_rec3(const std::string& payload);
 
