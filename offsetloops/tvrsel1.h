@@ -40,6 +40,7 @@ constexpr int SEL_LIMIT_MAX = 100000;   // limit contour points
 
 struct XY {
   float x = 0, y = 0;
+  bool operator==(const XY&) const = default;
 };
 
 // A crossing of a curve segment with a limit contour.
