@@ -311,6 +311,21 @@ TEST_F(Chaining, NearestFirstOnFileWithoutSections) {
   EXPECT_EQ(offsetwriters::read_records(c0()), (std::vector<std::string>{tvrtest::ints({2, 0})}));
 }
 
+TEST_F(Chaining, SelectionRunsAfterChainingWithItsMarker) {
+  const Line inside = {{2, 2, 0}, {8, 2, 0}, {8, 8, 0}};
+  for (const bool marker : {false, true}) {
+    std::remove(env.tmp_file("inter.tmp").c_str());
+    if (marker) offsetwriters::write_marker(env.tmp_file("tvrnbc.tmp"));
+    curvewriters::write_mini_rectangle(env.tmp_file("mini.tmp"), 0, 0, 10, 10);
+    testing::internal::CaptureStdout();
+    chain({one_way(inside)});
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), marker ? "  ( ):    1\n" : "") << marker;
+    EXPECT_EQ(tvrtest::path_exists(env.tmp_file("inter.tmp")), marker);
+    EXPECT_EQ(tvrtest::path_exists(env.tmp_file("tvrnbc.tmp")), marker);
+  }
+}
+
 // Each full table stops the run with error 100 naming it.
 TEST_F(Chaining, FullTablesStop) {
   struct Case {
