@@ -337,6 +337,15 @@ TEST_F(Selection, BothLimitFormsLimit) {
   }
 }
 
+TEST_F(Selection, MissingLimitsLeaveEveryPieceOutside) {
+  std::remove(env.tmp_file("mini.tmp").c_str());
+  write_c0({{{2, 2, 0}, {8, 2, 0}, {8, 8, 0}}});
+  tvrsel1();
+  EXPECT_TRUE(pieces("inter.tmp").empty());
+  EXPECT_EQ(pieces("exter.tmp").size(), 1u);
+  EXPECT_FALSE(tvrtest::path_exists(env.tmp_file("tvrnbc.tmp")));
+}
+
 // inter.tmp from the record layout: 4B; per record 10 hex, x, y, z, c, 10 hex; 82.
 TEST_F(Selection, InsideFileBytes) {
   contourwriters::write_compt(env.tmp_file("compt.tmp"), 4);
