@@ -28,6 +28,10 @@ constexpr float kWildCoord = 40000.0f;
 // query whose entry counts.
 constexpr int kBigCells = 256;
 
+// Room beyond the reach of the samples that the sampling window leaves for
+// rounding.
+constexpr float kWindowSlack = 0.01f;
+
 // The matrix that stands for no rotation.
 constexpr float kNoRotation[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -51,7 +55,12 @@ struct EntryCtx {
   float e = 0;        // thickness
   float rho = 0;      // sphere radius of the samples
   float spacing = 0;  // sample spacing along the edges
-  float wxl = 0, wxh = 0, wyl = 0, wyh = 0;  // sampling window
+  // Sampling window: the query's window (half-width A + R around the plane
+  // and the band) widened by ext, so that it holds every sample whose sphere
+  // reaches the tool: a sample stands for a sphere of radius rho, which
+  // reaches R + rho from the axis, beyond A + R + e.
+  float ext = 0;
+  float wxl = 0, wxh = 0, wyl = 0, wyh = 0;
 };
 
 struct Query {
@@ -80,10 +89,13 @@ EntryCtx entry_ctx(const Query& q, float e) {
   if (c.rho < 0.2f) c.rho = 0.2f;
   const float ea = e + q.a;
   c.spacing = 2.0f * std::sqrt(c.rho * c.rho - ea * ea);
-  c.wxl = q.xlow - e;
-  c.wxh = q.xhigh + e;
-  c.wyl = q.ylow - e;
-  c.wyh = q.yhigh + e;
+  // The reach R + rho less A + R, and some room for rounding; never less
+  // than the thickness.
+  c.ext = std::max(e, c.rho - q.a - std::min(q.r, 0.0f)) + kWindowSlack;
+  c.wxl = q.xlow - c.ext;
+  c.wxh = q.xhigh + c.ext;
+  c.wyl = q.ylow - c.ext;
+  c.wyh = q.yhigh + c.ext;
   return c;
 }
 
@@ -128,9 +140,9 @@ void query_box(const float* corners_calc, const float* zraw, const float* m, flo
   }
 }
 
-bool entry_counts(const Query& q, const float* box, float e) {
-  return box[1] + e >= q.xlow && box[0] - e <= q.xhigh && box[3] + e >= q.ylow &&
-         box[2] - e <= q.yhigh;
+// Whether an entry's box (query frame) meets its sampling window.
+bool entry_counts(const EntryCtx& c, const float* box) {
+  return box[1] >= c.wxl && box[0] <= c.wxh && box[3] >= c.wyl && box[2] <= c.wyh;
 }
 
 // The eight corners of an entry box: the four the query always takes, then
@@ -205,6 +217,9 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
   // Locals, so that the stores into the edge table need not reload them.
   const float wxl = c.wxl, wxh = c.wxh, wyl = c.wyl, wyh = c.wyh;
   const float rho = c.rho, spacing = c.spacing, qx = q.x;
+  // A sample farther than rho + R from the plane X = x cannot touch the tool
+  // (and for R = 0 would have no h).
+  const float reach = torus ? rho + q.r + kWindowSlack : rho, reach2 = reach * reach;
   int ne = *q.nedges;
   float* const edges = q.edges;
   for (int i = 0; i + 1 < count; ++i) {
@@ -225,6 +240,8 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
       const float sx = px + t * dx;
       const float sy = py + t * dy;
       if (!(sx >= wxl && sx <= wxh && sy >= wyl && sy <= wyh)) continue;
+      const float ddx = sx - qx;
+      if (!(ddx * ddx <= reach2)) continue;
       const float sz = pz + t * dz;
       if (ne >= OB_MAX_EDGES) {
         *q.nedges = ne;
@@ -233,7 +250,6 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
         return false;
       }
       float* ent = edges + OB_ENTRY * ne;
-      const float ddx = sx - qx;
       ent[0] = sy;
       ent[1] = sz;
       if (torus) {
@@ -294,8 +310,8 @@ void scan(const Query& q) {
     float corners[24], zr[8], box[4];
     entry_corners(me, corners, zr);
     query_box(corners, zr, q.m, box);
-    if (!entry_counts(q, box, me.e)) continue;
     const EntryCtx c = entry_ctx(q, me.e);
+    if (!entry_counts(c, box)) continue;
     int index = me.first;
     while (index < me.stop) {
       int count = 0;
@@ -607,7 +623,7 @@ void indexed(const Query& q) {
   const bool rot = !no_rotation(q.m);
 
   // Entries that count, and the reach of the band around the plane.
-  float emax = 0.0f, eamax = 0.0f;
+  float emax = 0.0f, eamax = 0.0f, wmax = 0.0f;
   bool any = false;
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     const CEntry& ce = g.entries[i];
@@ -617,10 +633,12 @@ void indexed(const Query& q) {
     } else {
       std::memcpy(box, ce.box_plain, sizeof box);
     }
-    if (!entry_counts(q, box, ce.e)) continue;
+    const EntryCtx c = entry_ctx(q, ce.e);
+    if (!entry_counts(c, box)) continue;
     g.active[i] = stamp;
-    g.ctx[i] = entry_ctx(q, ce.e);
+    g.ctx[i] = c;
     emax = std::max(emax, std::fabs(ce.e));
+    wmax = std::max(wmax, c.ext);
     eamax = std::max(eamax, std::fabs(ce.e + q.a));
     any = true;
   }
@@ -640,16 +658,16 @@ void indexed(const Query& q) {
 
   if (g.nx > 0) {
     // The region of the query frame that a facet's box must meet: the
-    // window in X, and in Y the band widened by the thickness and by the
-    // largest shift of an offset along Y ((e + A) times the normal's
-    // horizontal part, plus R). The row norm of the matrix bounds what it
-    // does to a horizontal length.
+    // sampling windows in X, and in Y the sampling windows or the band
+    // widened by the thickness and by the largest shift of an offset along Y
+    // ((e + A) times the normal's horizontal part, plus R). The row norm of
+    // the matrix bounds what it does to a horizontal length.
     double rn = 1.0;
     if (rot) rn = std::sqrt(static_cast<double>(q.m[3]) * q.m[3] + static_cast<double>(q.m[4]) * q.m[4]);
     const double shift = static_cast<double>(eamax) * rn * g.hmax + std::fabs(static_cast<double>(q.r));
-    const double rx0 = static_cast<double>(q.xlow) - emax - tol;
-    const double rx1 = static_cast<double>(q.xhigh) + emax + tol;
-    const double ryy = emax + shift * 1.001 + tol;
+    const double rx0 = static_cast<double>(q.xlow) - wmax - tol;
+    const double rx1 = static_cast<double>(q.xhigh) + wmax + tol;
+    const double ryy = std::max(static_cast<double>(wmax), emax + shift * 1.001) + tol;
     const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
     double cx0, cx1, cy0, cy1;
     const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];

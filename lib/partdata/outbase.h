@@ -12,7 +12,11 @@
 // A query cuts the offset facets by the plane X = x of its query frame into
 // the facet table (pairs y1, z1, y2, z2) and samples the facet edges near
 // the tool into the edge table ((y, z, rho, dx^2) for R above 0, (y, z, h)
-// otherwise); the height comes from both tables. The facets are held in the
+// otherwise); the height comes from both tables. A sample stands for a
+// sphere of radius rho (A + thickness + 0.06, at least 0.2); the table holds
+// every sample whose sphere can reach the tool (within R + rho of the plane
+// and of the band less A + R), also those beyond the window of half-width
+// A + R + thickness that selects the facets to cut. The facets are held in the
 // calculation frame with a grid over them, so that a query visits only the
 // facets its band can reach; the plain scan of every entry stays available
 // and gives the same heights.
