@@ -10,6 +10,11 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 #include "partdata/libbase.h"
 #include "partdata/reperef.h"
 #include "partdata/reperes.h"
@@ -806,6 +811,99 @@ bool finite_query(const Query& q) {
 
 // ---- Profiles.
 
+// The edge-table loops below take the entries in order, each raising the
+// height to its candidate when its key (z + rho for R above 0, z + h
+// otherwise) lies above the height so far. An entry whose candidate is not
+// above its key changes the height in the same way wherever it comes (to
+// the larger of the two), so blocks of such entries are taken as a whole by
+// their largest candidate; a block that holds another entry (for R = 0, a
+// sample within about 0.002 of y in Y) is taken one entry after the other.
+// The heights are those of the loop taken entry by entry, bit for bit.
+
+float torus_entry(const float* p, float r, float y, float height) {
+  const float zj = p[1], rho = p[2];
+  if (!(zj + rho > height)) return height;
+  const float dy = std::fabs(p[0] - y);
+  const float gap = rho + r - 0.002f;
+  if (!(dy <= gap)) return height;
+  const float d = std::sqrt(dy * dy + p[3]);
+  if (!(d < gap)) return height;
+  float z;
+  if (d <= r) {
+    z = zj + rho;
+  } else {
+    const float u = d - r;
+    z = zj + std::sqrt(rho * rho - u * u);
+  }
+  return z > height ? z : height;
+}
+
+float ball_entry(const float* p, float y, float height) {
+  const float zj = p[1], h = p[2];
+  const float dy = std::fabs(p[0] - y);
+  if (!(h > dy && h + zj > height)) return height;
+  const float z = zj + std::sqrt(h * h - dy * dy + 0.000004f);
+  return z > height ? z : height;
+}
+
+#if defined(__SSE2__)
+float hmax4(__m128 v) {
+  __m128 t = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+  t = _mm_max_ps(t, _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(t);
+}
+#endif
+
+float edge_height(float r, const float* edges, int ne, float y, float height) {
+  const bool torus = r > 0.0f;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 vy = _mm_set1_ps(y), vr = _mm_set1_ps(r), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 g002 = _mm_set1_ps(0.002f), e4 = _mm_set1_ps(0.000004f);
+  const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 best = _mm_set1_ps(height);
+  for (; i + 4 <= ne; i += 4) {
+    const float* p = edges + OB_ENTRY * i;
+    __m128 ey = _mm_loadu_ps(p), ez = _mm_loadu_ps(p + 4), e2 = _mm_loadu_ps(p + 8),
+           e3 = _mm_loadu_ps(p + 12);
+    _MM_TRANSPOSE4_PS(ey, ez, e2, e3);  // y, z, rho or h, dx^2 of the four entries
+    const __m128 dy = _mm_and_ps(_mm_sub_ps(ey, vy), abs_mask);
+    __m128 valid, z, key;
+    if (torus) {
+      const __m128 gap = _mm_sub_ps(_mm_add_ps(e2, vr), g002);
+      const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), e3));
+      valid = _mm_and_ps(_mm_cmple_ps(dy, gap), _mm_cmplt_ps(d, gap));
+      const __m128 u = _mm_sub_ps(d, vr);
+      key = _mm_add_ps(ez, e2);
+      const __m128 corner = _mm_add_ps(ez, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(u, u))));
+      const __m128 under = _mm_cmple_ps(d, vr);
+      z = _mm_or_ps(_mm_and_ps(under, key), _mm_andnot_ps(under, corner));
+    } else {
+      valid = _mm_cmpgt_ps(e2, dy);
+      key = _mm_add_ps(e2, ez);
+      z = _mm_add_ps(ez, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(dy, dy)), e4)));
+    }
+    // An entry whose candidate may lie above its key: this block in order.
+    if (_mm_movemask_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, key))) != 0) {
+      float h = hmax4(best);
+      for (int k = 0; k < 4; ++k) {
+        h = torus ? torus_entry(p + OB_ENTRY * k, r, y, h) : ball_entry(p + OB_ENTRY * k, y, h);
+      }
+      best = _mm_set1_ps(h);
+      continue;
+    }
+    // A candidate that is no number is dropped (the second operand stays).
+    best = _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), best);
+  }
+  height = hmax4(best);
+#endif
+  for (; i < ne; ++i) {
+    const float* p = edges + OB_ENTRY * i;
+    height = torus ? torus_entry(p, r, y, height) : ball_entry(p, y, height);
+  }
+  return height;
+}
+
 // Height at y from the facet table and the first ne entries of the edge
 // table.
 float height_at(float a, float r, const float* facets, int nf, const float* edges, int ne,
@@ -824,36 +922,7 @@ float height_at(float a, float r, const float* facets, int nf, const float* edge
     }
     if (z > height) height = z;
   }
-  if (r > 0.0f) {
-    for (int i = 0; i < ne; ++i) {
-      const float* p = edges + OB_ENTRY * i;
-      const float zj = p[1], rho = p[2];
-      if (!(zj + rho > height)) continue;
-      const float dy = std::fabs(p[0] - y);
-      const float gap = rho + r - 0.002f;
-      if (!(dy <= gap)) continue;
-      const float d = std::sqrt(dy * dy + p[3]);
-      if (!(d < gap)) continue;
-      float z;
-      if (d <= r) {
-        z = zj + rho;
-      } else {
-        const float u = d - r;
-        z = zj + std::sqrt(rho * rho - u * u);
-      }
-      if (z > height) height = z;
-    }
-  } else {
-    for (int i = 0; i < ne; ++i) {
-      const float* p = edges + OB_ENTRY * i;
-      const float zj = p[1], h = p[2];
-      const float dy = std::fabs(p[0] - y);
-      if (!(h > dy && h + zj > height)) continue;
-      const float z = zj + std::sqrt(h * h - dy * dy + 0.000004f);
-      if (z > height) height = z;
-    }
-  }
-  return height;
+  return edge_height(r, edges, ne, y, height);
 }
 
 // Builds the query's tables: through the grid when it serves the query and

@@ -505,3 +505,43 @@ TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edge table is taken entry by entry: for a ball an entry counts only
+// while its key z + h lies above the height so far, though a sample within
+// 0.002 of y in Y gives a little more than its key. So the order of the
+// entries matters: a sample beside y taken first raises the height past the
+// key of the sample at y, which then no longer counts. The entries sit at
+// every place of the table, alone or among others far away.
+TEST(EdgeTable, BallEntriesTakenInOrder) {
+  // At y: key 1, candidate sqrt(1 + 0.000004). Beside it (dy = 0.5):
+  // candidate between 1 and that, key well above.
+  const float at[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+  const float zb = 1.000001f - std::sqrt(1.0f - 0.25f + 0.000004f);
+  const float beside[4] = {0.5f, zb, 1.0f, 0.0f};
+  const float far[4] = {50.0f, 3.0f, 1.0f, 0.0f};
+  const float c_at = std::sqrt(1.0f * 1.0f - 0.0f + 0.000004f);
+  const float c_beside = zb + std::sqrt(1.0f - 0.25f + 0.000004f);
+  ASSERT_GT(c_beside, 1.0f);
+  ASSERT_LT(c_beside, c_at);
+  const float a = 1, r = 0, x = 0, y = 0;
+  for (int n = 2; n <= 11; ++n) {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        if (i == j) continue;
+        std::vector<float> t;
+        for (int k = 0; k < n; ++k) {
+          const float* e = k == i ? beside : k == j ? at : far;
+          t.insert(t.end(), e, e + 4);
+        }
+        const int nf = 0;
+        float h = 0;
+        outbz(&a, &r, nullptr, &nf, t.data(), &n, &x, &y, &h);
+        EXPECT_EQ(h, i < j ? c_beside : c_at) << n << " " << i << " " << j;
+      }
+    }
+  }
+}
+
+}  // namespace
