@@ -334,6 +334,8 @@ struct CEntry {
   float corners[24] = {};  // calculation frame
   float zraw[8] = {};
   float box_plain[4] = {};  // query box without rotation
+  bool wild = false;        // holds a facet read from the file
+  std::int64_t pairs = 0;   // pieces of section its facets can give at most
 };
 
 struct CFacet {
@@ -343,6 +345,8 @@ struct CFacet {
   int index = 0;     // its index in base.res (wild facets)
   float n[3] = {};   // calculation frame
   float box[4] = {};  // x low, x high, y low, y high (calculation frame)
+  float zmax = 0;     // highest point
+  float perim = 0;    // length of its edges
 };
 
 // A facet as a cell of the grid lists it: what the first look at it needs,
@@ -355,6 +359,8 @@ struct CRef {
   int pt;               // first point in pts
   int count;            // points
   std::uint16_t c[4];   // its cells: x first, x last, y first, y last
+  float zmax;           // its highest point
+  float perim;          // the length of its edges
 };
 
 struct Grid {
@@ -452,18 +458,30 @@ void build_grid() {
         b[1] = std::max(b[1], p[0]);
         b[2] = std::min(b[2], p[1]);
         b[3] = std::max(b[3], p[1]);
+        f.zmax = i == 0 ? p[2] : std::max(f.zmax, p[2]);
         maxabs = std::max({maxabs, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
         g.pts.insert(g.pts.end(), p, p + 3);
       }
       vecquery(nv, nv + 1, nv + 2, f.n, f.n + 1, f.n + 2, kNoRotation);
       const float h = std::sqrt(f.n[0] * f.n[0] + f.n[1] * f.n[1]);
       if (!std::isfinite(h) || !std::isfinite(f.n[2]) || !std::isfinite(e)) wild = true;
+      // A polygon of count points crosses a plane at most count - 1 times.
+      g.entries.back().pairs +=
+          count - 1 > LB_MAX_CROSSINGS ? OB_MAX_PAIRS : (count - 1) / 2;
       if (wild) {
         g.pts.resize(at);
         f.pt = -1;
+        g.entries.back().wild = true;
       } else {
         f.pt = static_cast<int>(at / 3);
         std::memcpy(f.box, b, sizeof b);
+        double perim = 0;
+        for (std::size_t i = at; i + 3 < g.pts.size(); i += 3) {
+          const double dx = g.pts[i + 3] - g.pts[i], dy = g.pts[i + 4] - g.pts[i + 1],
+                       dz = g.pts[i + 5] - g.pts[i + 2];
+          perim += std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+        f.perim = static_cast<float>(perim * 1.0001 + 1.0e-3);
         g.hmax = std::max(g.hmax, h);
       }
       g.facets.push_back(f);
@@ -534,6 +552,8 @@ void build_grid() {
     r.entry = f.entry;
     r.pt = f.pt;
     r.count = f.count;
+    r.zmax = f.zmax;
+    r.perim = f.perim;
     for (int j = 0; j < 4; ++j) r.c[j] = static_cast<std::uint16_t>(c[j]);
     for (int cy = c[2]; cy <= c[3]; ++cy) {
       for (int cx = c[0]; cx <= c[1]; ++cx) {
@@ -617,7 +637,12 @@ std::uint64_t candidate(int id, int ref) {
          static_cast<std::uint32_t>(ref);
 }
 
-void indexed(const Query& q) {
+// Marks the entries that count for the query and collects into g.cand, in
+// the order of the plain scan, the facets that may give a sample or a
+// section piece in the band. False when no entry counts, or (with limits)
+// when the entries that count may hold more than OB_PAUSE_PAIRS pairs of
+// section or a facet read from the file.
+bool gather(const Query& q, bool limits = false, bool in_order = true) {
   Grid& g = grid;
   if (!grid_current()) build_grid();
   if (++g.stamp == 0) {
@@ -630,6 +655,7 @@ void indexed(const Query& q) {
   // Entries that count, and the reach of the band around the plane.
   float emax = 0.0f, eamax = 0.0f, wmax = 0.0f;
   bool any = false;
+  std::int64_t pairs = 0;
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     const CEntry& ce = g.entries[i];
     float box[4];
@@ -646,8 +672,13 @@ void indexed(const Query& q) {
     wmax = std::max(wmax, c.ext);
     eamax = std::max(eamax, std::fabs(ce.e + q.a));
     any = true;
+    if (limits) {
+      if (ce.wild) return false;
+      pairs += ce.pairs;
+      if (pairs > OB_PAUSE_PAIRS) return false;
+    }
   }
-  if (!any) return;
+  if (!any) return false;
 
   g.cand.clear();
   const float tol = g.tol;
@@ -763,7 +794,14 @@ void indexed(const Query& q) {
   }
 
   // In the order of the plain scan, so that both tables come out the same.
-  std::sort(g.cand.begin(), g.cand.end());
+  if (in_order) std::sort(g.cand.begin(), g.cand.end());
+  return true;
+}
+
+void indexed(const Query& q) {
+  Grid& g = grid;
+  if (!gather(q)) return;
+  const bool rot = !no_rotation(q.m);
   float n[3];
   for (const std::uint64_t key : g.cand) {
     const int id = static_cast<int>(key >> 32);
@@ -925,6 +963,184 @@ float height_at(float a, float r, const float* facets, int nf, const float* edge
   return edge_height(r, edges, ne, y, height);
 }
 
+// ---- Heights at a point straight from the facets.
+//
+// The height of a point query is the highest piece of section at y, then
+// the edge table taken entry by entry (edge_height). Without building the
+// tables, the same height comes from the facets the grid gives: the section
+// pieces at y come only from facets whose offset polygon holds (x, y), and a
+// facet whose every sample key lies at or below the height so far leaves it
+// as it is, so its samples need not be made. The facets are taken in the
+// order of the plain scan; for R above 0 no entry rises above its key and the
+// order is free, so the highest facets come first. Where the plain scan
+// could pause, overflow a table or read a facet from the file, the tables are
+// built after all (false).
+
+// Above every key of the samples of a facet whose highest point is zmax:
+// rho above it, with room for the rounding of the samples.
+double key_bound(float zmax, float rho) {
+  const double z = zmax, p = rho;
+  return z + p + 1.0e-5 * (1.0 + std::fabs(z) + std::fabs(p));
+}
+
+struct Direct {
+  std::uint64_t key;  // facet id and ref, as in g.cand
+  double bound;       // above every key of its samples
+};
+std::vector<Direct> direct_work;
+
+// The samples of one facet (query frame without rotation) taken into the
+// height as the edge table would take them.
+float facet_samples(const Query& q, const EntryCtx& c, const float* pts, int count, float y,
+                    float height) {
+  const bool torus = q.r > 0.0f;
+  const float wxl = c.wxl, wxh = c.wxh, wyl = c.wyl, wyh = c.wyh;
+  const float rho = c.rho, spacing = c.spacing, qx = q.x, r = q.r;
+  const float reach = torus ? rho + q.r + kWindowSlack : rho, reach2 = reach * reach;
+  for (int i = 0; i + 1 < count; ++i) {
+    const float* p = pts + 3 * i;
+    const float* s = p + 3;
+    const float px = p[0], sx0 = s[0];
+    if (px < wxl && sx0 < wxl) continue;
+    if (px > wxh && sx0 > wxh) continue;
+    if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
+    const float py = p[1], pz = p[2];
+    const float dx = sx0 - px, dy = s[1] - py, dz = s[2] - pz;
+    const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const int ns = edge_intervals(len, spacing);
+    const float fns = static_cast<float>(ns);
+    for (int k = 0; k <= ns; ++k) {
+      const float t = static_cast<float>(k) / fns;
+      const float sx = px + t * dx;
+      const float sy = py + t * dy;
+      if (!(sx >= wxl && sx <= wxh && sy >= wyl && sy <= wyh)) continue;
+      const float ddx = sx - qx;
+      if (!(ddx * ddx <= reach2)) continue;
+      float ent[OB_ENTRY];
+      ent[0] = sy;
+      ent[1] = pz + t * dz;
+      if (torus) {
+        ent[2] = rho;
+        ent[3] = ddx * ddx;
+        height = torus_entry(ent, r, y, height);
+      } else {
+        ent[2] = std::sqrt(rho * rho - ddx * ddx);
+        ent[3] = 0.0f;
+        height = ball_entry(ent, y, height);
+      }
+    }
+  }
+  return height;
+}
+
+// The height at (q.x, y) for a query without rotation; false when the
+// tables must be built.
+// Samples of a facet with edges of total length perim and count points at
+// most, for the sample spacing.
+double sample_bound(float perim, int count, float spacing) {
+  const double edges = std::max(0, count - 1);
+  if (!(spacing > 0.0f)) return 2 * edges;
+  return std::min(static_cast<double>(perim) / spacing * 1.001 + 2 * edges + 1,
+                  (static_cast<double>(kMaxSamples) + 1) * edges);
+}
+
+bool direct_height(const Query& q, float y, float* height) {
+  Grid& g = grid;
+  const bool torus = q.r > 0.0f;
+  if (!gather(q, true, !torus)) return false;
+  const float x = q.x;
+  double samples = 0;
+  float h = OB_NOTHING;
+  direct_work.clear();
+  for (const std::uint64_t key : g.cand) {
+    const int id = static_cast<int>(key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
+    int entry, pt, count;
+    const float *fn, *box;
+    float zmax, perim;
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      entry = r.entry, pt = r.pt, count = r.count, fn = r.n, box = r.box, zmax = r.zmax,
+      perim = r.perim;
+    } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      entry = f.entry, pt = f.pt, count = f.count, fn = f.n, box = f.box, zmax = f.zmax,
+      perim = f.perim;
+    }
+    if (pt < 0) return false;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    samples += sample_bound(perim, count, c.spacing);
+    direct_work.push_back({key, key_bound(zmax, c.rho)});
+    // The offset polygon holds (x, y) (with room for the moves of secpoly):
+    // its section may give a piece at y, when one of its edges reaches into
+    // the window in X.
+    float sh[3];
+    offset_shift(fn, c.e, q.a, q.r, sh);
+    if (!(x >= box[0] + sh[0] - 0.002f && x <= box[1] + sh[0] + 0.002f &&
+          y >= box[2] + sh[1] - 0.002f && y <= box[3] + sh[1] + 0.002f)) {
+      continue;
+    }
+    const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
+    bool reached = false;
+    for (int i = 0; i + 1 < count && !reached; ++i) {
+      const float px = src[3 * i], sx0 = src[3 * i + 3];
+      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
+    }
+    if (!reached) continue;
+    for (int i = 0; i < count; ++i) {
+      facet_buf[3 * i] = src[3 * i] + sh[0];
+      facet_buf[3 * i + 1] = src[3 * i + 1] + sh[1];
+      facet_buf[3 * i + 2] = src[3 * i + 2] + sh[2];
+    }
+    int np = 0;
+    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+    for (int i = 0; i < np; ++i) {
+      const float* p = facet_table + OB_ENTRY * i;
+      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+      if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+      float z;
+      if (y2 - y1 >= 0.001f) {
+        z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+      } else {
+        z = std::max(z1, z2);
+      }
+      if (z > h) h = z;
+    }
+  }
+  if (!(samples <= OB_MAX_EDGES)) return false;
+  auto take = [&](const Direct& d) {
+    const int id = static_cast<int>(d.key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(d.key));
+    int entry, pt, count;
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      entry = r.entry, pt = r.pt, count = r.count;
+    } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      entry = f.entry, pt = f.pt, count = f.count;
+    }
+    h = facet_samples(q, g.ctx[static_cast<std::size_t>(entry)],
+                      &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h);
+  };
+  if (torus) {
+    // Any order: the highest facets first lift the height over most others.
+    const std::size_t n = direct_work.size();
+    const std::size_t first = std::min<std::size_t>(n, 4);
+    std::partial_sort(direct_work.begin(), direct_work.begin() + static_cast<std::ptrdiff_t>(first),
+                      direct_work.end(),
+                      [](const Direct& a, const Direct& b) { return a.bound > b.bound; });
+    for (const Direct& d : direct_work) {
+      if (d.bound > h) take(d);
+    }
+  } else {
+    for (const Direct& d : direct_work) {
+      if (d.bound > h) take(d);
+    }
+  }
+  *height = h;
+  return true;
+}
+
 // Builds the query's tables: through the grid when it serves the query and
 // may_index is true, else by the plain scan.
 void tables(const Query& q, bool may_index = true) {
@@ -979,8 +1195,14 @@ void outbzpt(const float* x, const float* y, const float* extra, float* height, 
   *status = 0;
   const float a = tool.rc + *extra;
   const float ylow = *y - a - tool.r, yhigh = *y + a + tool.r;
-  tables(make_query(&a, &tool.r, x, facet_table, &nf, edge_table, &ne, &ylow, &yhigh,
-                    tool.matrix, status));
+  const Query q = make_query(&a, &tool.r, x, facet_table, &nf, edge_table, &ne, &ylow, &yhigh,
+                             tool.matrix, status);
+  if (!lb_loaded()) {
+    *height = OB_NOTHING;
+    return;
+  }
+  if (use_index && no_rotation(q.m) && finite_query(q) && direct_height(q, *y, height)) return;
+  tables(q);
   if (*status == 1) return;
   *height = height_at(a, tool.r, facet_table, nf, edge_table, ne, *y);
 }
