@@ -87,20 +87,31 @@ Query make_query(const float* a, const float* r, const float* x, float* facets, 
   return q;
 }
 
-EntryCtx entry_ctx(const Query& q, float e) {
+// What an entry of thickness e needs for the corner radius a and the radius
+// r, whatever the query's place.
+EntryCtx entry_base(float a, float r, float e) {
   EntryCtx c;
   c.e = e;
-  c.rho = LB_MARGIN + e + q.a;
+  c.rho = LB_MARGIN + e + a;
   if (c.rho < 0.2f) c.rho = 0.2f;
-  const float ea = e + q.a;
+  const float ea = e + a;
   c.spacing = 2.0f * std::sqrt(c.rho * c.rho - ea * ea);
   // The reach R + rho less A + R, and some room for rounding; never less
   // than the thickness.
-  c.ext = std::max(e, c.rho - q.a - std::min(q.r, 0.0f)) + kWindowSlack;
-  c.wxl = q.xlow - c.ext;
-  c.wxh = q.xhigh + c.ext;
-  c.wyl = q.ylow - c.ext;
-  c.wyh = q.yhigh + c.ext;
+  c.ext = std::max(e, c.rho - a - std::min(r, 0.0f)) + kWindowSlack;
+  return c;
+}
+
+void entry_window(const Query& q, EntryCtx* c) {
+  c->wxl = q.xlow - c->ext;
+  c->wxh = q.xhigh + c->ext;
+  c->wyl = q.ylow - c->ext;
+  c->wyh = q.yhigh + c->ext;
+}
+
+EntryCtx entry_ctx(const Query& q, float e) {
+  EntryCtx c = entry_base(q.a, q.r, e);
+  entry_window(q, &c);
   return c;
 }
 
@@ -385,6 +396,10 @@ struct Grid {
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
   std::vector<EntryCtx> ctx;
+  // What the entries need for the corner radius and radius last queried.
+  std::vector<EntryCtx> base;
+  float base_a = 0, base_r = 0;
+  bool base_set = false;
   // Facets a query takes: facet id (high half) and the index of its ref, or
   // -1 for a facet of the always list (low half).
   std::vector<std::uint64_t> cand;
@@ -563,6 +578,7 @@ void build_grid() {
   }
   g.active.assign(g.entries.size(), 0);
   g.ctx.resize(g.entries.size());
+  g.base.resize(g.entries.size());
   g.cand.reserve(g.facets.size());
   g.row_lo.assign(static_cast<std::size_t>(g.ny), 0);
   g.row_hi.assign(static_cast<std::size_t>(g.ny), -1);
@@ -642,7 +658,7 @@ std::uint64_t candidate(int id, int ref) {
 // section piece in the band. False when no entry counts, or (with limits)
 // when the entries that count may hold more than OB_PAUSE_PAIRS pairs of
 // section or a facet read from the file.
-bool gather(const Query& q, bool limits = false, bool in_order = true) {
+bool gather(const Query& q, bool limits = false, bool in_order = true, bool point = false) {
   Grid& g = grid;
   if (!grid_current()) build_grid();
   if (++g.stamp == 0) {
@@ -651,6 +667,15 @@ bool gather(const Query& q, bool limits = false, bool in_order = true) {
   }
   const std::uint32_t stamp = g.stamp;
   const bool rot = !no_rotation(q.m);
+  if (!g.base_set || std::memcmp(&g.base_a, &q.a, sizeof q.a) != 0 ||
+      std::memcmp(&g.base_r, &q.r, sizeof q.r) != 0) {
+    for (std::size_t i = 0; i < g.entries.size(); ++i) {
+      g.base[i] = entry_base(q.a, q.r, g.entries[i].e);
+    }
+    g.base_a = q.a;
+    g.base_r = q.r;
+    g.base_set = true;
+  }
 
   // Entries that count, and the reach of the band around the plane.
   float emax = 0.0f, eamax = 0.0f, wmax = 0.0f;
@@ -664,7 +689,8 @@ bool gather(const Query& q, bool limits = false, bool in_order = true) {
     } else {
       std::memcpy(box, ce.box_plain, sizeof box);
     }
-    const EntryCtx c = entry_ctx(q, ce.e);
+    EntryCtx c = g.base[i];
+    entry_window(q, &c);
     if (!entry_counts(c, box)) continue;
     g.active[i] = stamp;
     g.ctx[i] = c;
@@ -703,7 +729,10 @@ bool gather(const Query& q, bool limits = false, bool in_order = true) {
     const double shift = static_cast<double>(eamax) * rn * g.hmax + std::fabs(static_cast<double>(q.r));
     const double rx0 = static_cast<double>(q.xlow) - wmax - tol;
     const double rx1 = static_cast<double>(q.xhigh) + wmax + tol;
-    const double ryy = std::max(static_cast<double>(wmax), emax + shift * 1.001) + tol;
+    // For a point at the middle of the band only the sections through the
+    // point matter: the shift from the point, not from the band's ends.
+    const double band = point ? static_cast<double>(q.a) + q.r : 0.0;
+    const double ryy = std::max(static_cast<double>(wmax), emax + shift * 1.001 - band) + tol;
     const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
     double cx0, cx1, cy0, cy1;
     const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
@@ -1047,7 +1076,7 @@ double sample_bound(float perim, int count, float spacing) {
 bool direct_height(const Query& q, float y, float* height) {
   Grid& g = grid;
   const bool torus = q.r > 0.0f;
-  if (!gather(q, true, !torus)) return false;
+  if (!gather(q, true, !torus, true)) return false;
   const float x = q.x;
   double samples = 0;
   float h = OB_NOTHING;
