@@ -46,6 +46,7 @@ struct Tool {
 };
 Tool tool;
 bool use_index = true;
+bool use_shortcuts = true;
 
 // Tables of the queries, rebuilt by each one.
 float facet_table[OB_MAX_PAIRS * OB_ENTRY];
@@ -973,9 +974,7 @@ float edge_height(float r, const float* edges, int ne, float y, float height) {
 
 // Height at y from the facet table and the first ne entries of the edge
 // table.
-float height_at(float a, float r, const float* facets, int nf, const float* edges, int ne,
-                float y) {
-  (void)a;
+float facet_height(const float* facets, int nf, float y) {
   float height = OB_NOTHING;
   for (int i = 0; i < nf; ++i) {
     const float* p = facets + OB_ENTRY * i;
@@ -989,7 +988,207 @@ float height_at(float a, float r, const float* facets, int nf, const float* edge
     }
     if (z > height) height = z;
   }
-  return edge_height(r, edges, ne, y, height);
+  return height;
+}
+
+float height_at(float a, float r, const float* facets, int nf, const float* edges, int ne,
+                float y) {
+  (void)a;
+  return edge_height(r, edges, ne, y, facet_height(facets, nf, y));
+}
+
+// ---- The edge table of a profile piece by slabs of Y.
+//
+// Along a profile the height at y is the highest piece of section at y,
+// then the front of the edge table taken in order; the entries beyond the
+// front cannot reach y. So it is also the largest candidate of the entries
+// that reach y, as long as none of them may rise above its key where the
+// order matters (R = 0: a sample within about 0.002 of y whose key lies
+// above the sections), and slabs whose highest key lies at or below the
+// height so far (for R above 0), or below the sections (R = 0), change
+// nothing. When an entry may rise above its key, the front is taken in order
+// after all.
+
+struct Slabs {
+  bool ok = false;
+  float y0 = 0, width = 1, reach = 0;
+  int n = 0;
+  std::vector<int> start;
+  std::vector<float> top;  // highest key of each slab
+  std::vector<float> y, z, p2, p3;
+  std::vector<int> order;  // slabs of one height, highest first
+  std::vector<int> of;     // slab of each entry
+};
+Slabs slabs;
+std::vector<float> window_moves;
+
+void build_slabs(float r, const float* edges, int ne) {
+  Slabs& sl = slabs;
+  sl.ok = false;
+  if (ne <= 0) {
+    sl.ok = true;
+    sl.n = 0;
+    return;
+  }
+  const bool torus = r > 0.0f;
+  float lo = kInf, hi = -kInf, reach = 0.0f;
+  for (int i = 0; i < ne; ++i) {
+    const float* p = edges + OB_ENTRY * i;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) ||
+        !std::isfinite(p[3])) {
+      return;
+    }
+    lo = std::min(lo, p[0]);
+    hi = std::max(hi, p[0]);
+    reach = std::max(reach, torus ? p[2] + r : p[2]);
+  }
+  if (!std::isfinite(reach)) return;
+  sl.reach = reach;
+  sl.y0 = lo;
+  double width = std::max(0.05, static_cast<double>(reach) / 4.0);
+  width = std::max(width, (static_cast<double>(hi) - lo) / 4096.0);
+  sl.width = static_cast<float>(width);
+  sl.n = static_cast<int>((static_cast<double>(hi) - lo) / width) + 1;
+  auto slab = [&](float y) {
+    const int b = static_cast<int>((y - sl.y0) / sl.width);
+    return std::clamp(b, 0, sl.n - 1);
+  };
+  sl.start.assign(static_cast<std::size_t>(sl.n) + 1, 0);
+  sl.top.assign(static_cast<std::size_t>(sl.n), -kInf);
+  sl.of.resize(static_cast<std::size_t>(ne));
+  for (int i = 0; i < ne; ++i) {
+    const int b = slab(edges[OB_ENTRY * i]);
+    sl.of[static_cast<std::size_t>(i)] = b;
+    ++sl.start[static_cast<std::size_t>(b) + 1];
+  }
+  for (int b = 0; b < sl.n; ++b) sl.start[static_cast<std::size_t>(b) + 1] += sl.start[static_cast<std::size_t>(b)];
+  sl.y.resize(static_cast<std::size_t>(ne));
+  sl.z.resize(static_cast<std::size_t>(ne));
+  sl.p2.resize(static_cast<std::size_t>(ne));
+  sl.p3.resize(static_cast<std::size_t>(ne));
+  std::vector<int>& fill = sl.order;
+  fill.assign(sl.start.begin(), sl.start.end() - 1);
+  for (int i = 0; i < ne; ++i) {
+    const float* p = edges + OB_ENTRY * i;
+    const std::size_t at =
+        static_cast<std::size_t>(fill[static_cast<std::size_t>(sl.of[static_cast<std::size_t>(i)])]++);
+    sl.y[at] = p[0];
+    sl.z[at] = p[1];
+    sl.p2[at] = p[2];
+    sl.p3[at] = p[3];
+  }
+  for (int b = 0; b < sl.n; ++b) {
+    float t = -kInf;
+    for (int i = sl.start[static_cast<std::size_t>(b)]; i < sl.start[static_cast<std::size_t>(b) + 1]; ++i) {
+      const float k = sl.z[static_cast<std::size_t>(i)] + sl.p2[static_cast<std::size_t>(i)];
+      t = k > t ? k : t;
+    }
+    sl.top[static_cast<std::size_t>(b)] = t;
+  }
+  sl.ok = true;
+}
+
+// One entry as the block loop sees it: whether it reaches y, its candidate
+// and its key.
+void slab_entry(bool torus, float r, float ey, float ez, float e2, float e3, float y, bool* valid,
+                float* z, float* key) {
+  const float dy = std::fabs(ey - y);
+  if (torus) {
+    const float gap = e2 + r - 0.002f;
+    const float d = std::sqrt(dy * dy + e3);
+    *valid = dy <= gap && d < gap;
+    *key = ez + e2;
+    if (d <= r) {
+      *z = *key;
+    } else {
+      const float u = d - r;
+      *z = ez + std::sqrt(e2 * e2 - u * u);
+    }
+  } else {
+    *valid = e2 > dy;
+    *key = e2 + ez;
+    *z = ez + std::sqrt(e2 * e2 - dy * dy + 0.000004f);
+  }
+}
+
+// The height at y from the slabs, starting from the sections' height h0;
+// false when the front must be taken in order.
+bool slab_height(float r, float y, float h0, float* out) {
+  const Slabs& sl = slabs;
+  const bool torus = r > 0.0f;
+  float height = h0;
+  if (sl.n == 0) {
+    *out = height;
+    return true;
+  }
+  const int b0 = std::max(0, static_cast<int>(std::floor((y - sl.reach - sl.y0) / sl.width)) - 1);
+  const int b1 = std::min(sl.n - 1, static_cast<int>(std::floor((y + sl.reach - sl.y0) / sl.width)) + 1);
+  if (b1 < b0) {
+    *out = height;
+    return true;
+  }
+  std::vector<int>& order = const_cast<std::vector<int>&>(sl.order);
+  order.clear();
+  for (int b = b0; b <= b1; ++b) {
+    if (sl.top[static_cast<std::size_t>(b)] > h0) order.push_back(b);
+  }
+  if (torus) {
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      return sl.top[static_cast<std::size_t>(a)] > sl.top[static_cast<std::size_t>(b)];
+    });
+  }
+#if defined(__SSE2__)
+  const __m128 vy = _mm_set1_ps(y), vr = _mm_set1_ps(r), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 g002 = _mm_set1_ps(0.002f), e4 = _mm_set1_ps(0.000004f), vh0 = _mm_set1_ps(h0);
+  const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+#endif
+  for (const int b : order) {
+    if (torus && !(sl.top[static_cast<std::size_t>(b)] > height)) break;
+    int i = sl.start[static_cast<std::size_t>(b)];
+    const int e = sl.start[static_cast<std::size_t>(b) + 1];
+#if defined(__SSE2__)
+    __m128 best = _mm_set1_ps(height);
+    __m128 odd = _mm_setzero_ps();
+    for (; i + 4 <= e; i += 4) {
+      const __m128 ey = _mm_loadu_ps(&sl.y[static_cast<std::size_t>(i)]);
+      const __m128 ez = _mm_loadu_ps(&sl.z[static_cast<std::size_t>(i)]);
+      const __m128 e2 = _mm_loadu_ps(&sl.p2[static_cast<std::size_t>(i)]);
+      const __m128 dy = _mm_and_ps(_mm_sub_ps(ey, vy), abs_mask);
+      __m128 valid, z, key;
+      if (torus) {
+        const __m128 e3 = _mm_loadu_ps(&sl.p3[static_cast<std::size_t>(i)]);
+        const __m128 gap = _mm_sub_ps(_mm_add_ps(e2, vr), g002);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), e3));
+        valid = _mm_and_ps(_mm_cmple_ps(dy, gap), _mm_cmplt_ps(d, gap));
+        const __m128 u = _mm_sub_ps(d, vr);
+        key = _mm_add_ps(ez, e2);
+        const __m128 corner = _mm_add_ps(ez, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(u, u))));
+        const __m128 under = _mm_cmple_ps(d, vr);
+        z = _mm_or_ps(_mm_and_ps(under, key), _mm_andnot_ps(under, corner));
+        odd = _mm_or_ps(odd, _mm_and_ps(valid, _mm_cmpgt_ps(z, key)));
+      } else {
+        valid = _mm_cmpgt_ps(e2, dy);
+        key = _mm_add_ps(e2, ez);
+        z = _mm_add_ps(ez, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(dy, dy)), e4)));
+        odd = _mm_or_ps(odd, _mm_and_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, key)), _mm_cmpgt_ps(key, vh0)));
+      }
+      best = _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), best);
+    }
+    if (_mm_movemask_ps(odd) != 0) return false;
+    height = hmax4(best);
+#endif
+    for (; i < e; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      bool valid;
+      float z, key;
+      slab_entry(torus, r, sl.y[k], sl.z[k], sl.p2[k], sl.p3[k], y, &valid, &z, &key);
+      if (!valid) continue;
+      if (z > key && (torus || key > h0)) return false;
+      if (z > height) height = z;
+    }
+  }
+  *out = height;
+  return true;
 }
 
 // ---- Heights at a point straight from the facets.
@@ -1230,7 +1429,10 @@ void outbzpt(const float* x, const float* y, const float* extra, float* height, 
     *height = OB_NOTHING;
     return;
   }
-  if (use_index && no_rotation(q.m) && finite_query(q) && direct_height(q, *y, height)) return;
+  if (use_index && use_shortcuts && no_rotation(q.m) && finite_query(q) &&
+      direct_height(q, *y, height)) {
+    return;
+  }
   tables(q);
   if (*status == 1) return;
   *height = height_at(a, tool.r, facet_table, nf, edge_table, ne, *y);
@@ -1300,18 +1502,21 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
     }
     const int mi = static_cast<int>(piece_intervals(ya, yb, st));
     const float fm = static_cast<float>(mi);
+    slabs.ok = false;
+    if (use_shortcuts) build_slabs(r, edge_table, ne);
     float wbot = kInf, wtop = -kInf;
     int front = 0;
-    for (int u = 0; u <= mi; ++u) {
-      const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
-      if (yu > wtop || yu < wbot) {
-        wbot = yu;
-        wtop = yu + window;
+    // Moves of the window not yet applied to the edge table: only the front
+    // taken in order needs them, and it needs all of them in turn.
+    std::vector<float>& moves = window_moves;
+    moves.clear();
+    std::size_t applied = 0;
+    auto refresh = [&](float bottom, float top) {
         auto reach = [&](const float* p) { return r > 0.0f ? p[2] + r : p[2]; };
         int j = 0;
         while (j < ne) {
           float* p = edge_table + OB_ENTRY * j;
-          if (p[0] + reach(p) < wbot) {
+          if (p[0] + reach(p) < bottom) {
             std::memcpy(p, edge_table + OB_ENTRY * (ne - 1), OB_ENTRY * sizeof(float));
             --ne;
           } else {
@@ -1321,7 +1526,7 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
         front = 0;
         for (j = 0; j < ne; ++j) {
           float* p = edge_table + OB_ENTRY * j;
-          if (p[0] - reach(p) <= wtop) {
+          if (p[0] - reach(p) <= top) {
             if (j != front) {
               float t[OB_ENTRY];
               float* q = edge_table + OB_ENTRY * front;
@@ -1332,8 +1537,21 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
             ++front;
           }
         }
+    };
+    for (int u = 0; u <= mi; ++u) {
+      const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
+      if (yu > wtop || yu < wbot) {
+        wbot = yu;
+        wtop = yu + window;
+        moves.push_back(wbot);
+        moves.push_back(wtop);
       }
-      const float h = height_at(a, r, facet_table, nf, edge_table, front, yu);
+      float h;
+      const float h0 = facet_height(facet_table, nf, yu);
+      if (!slabs.ok || !slab_height(r, yu, h0, &h)) {
+        for (; applied < moves.size(); applied += 2) refresh(moves[applied], moves[applied + 1]);
+        h = edge_height(r, edge_table, front, yu, h0);
+      }
       float* out = points + 3 * n;
       out[0] = m[0] * xp + m[3] * yu;
       out[1] = m[1] * xp + m[4] * yu;
@@ -1468,8 +1686,11 @@ void outblift2(const float* ref, float* points, const int* count, int* result, c
 
 void outb_use_index(bool on) { use_index = on; }
 
+void outb_use_shortcuts(bool on) { use_shortcuts = on; }
+
 void outbase_reset() {
   tool = Tool{};
   use_index = true;
+  use_shortcuts = true;
   grid = Grid{};
 }

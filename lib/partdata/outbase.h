@@ -94,5 +94,10 @@ void outblift2(const float* ref, float* points, const int* count, int* result, c
 // Whether outbzpt and outbprof use the grid (true, the default) or the plain
 // scan.
 void outb_use_index(bool on);
+// Whether outbzpt and outbprof take the heights by their shortcuts (true,
+// the default: point heights straight from the grid's facets, profile
+// heights from the edge table by slabs of Y) or from the tables entry by
+// entry. Both give the same heights.
+void outb_use_shortcuts(bool on);
 // Forgets the tool and the grid.
 void outbase_reset();
