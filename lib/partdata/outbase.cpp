@@ -226,6 +226,62 @@ void offset_shift(const float* n, float e, float a, float r, float* shift) {
   shift[2] = sz;
 }
 
+// The samples k = 0 .. ns of the edge from (px, py, pz) along (dx, dy, dz)
+// that lie in the window (x low, x high, y low, y high) and within reach
+// (dx^2 at most reach2) of the plane X = qx, in order of k: emit(y, z, dx)
+// for each. Four samples at a time, with the arithmetic of one.
+struct SampleWindow {
+  float wxl, wxh, wyl, wyh, qx, reach2;
+};
+
+template <class Emit>
+inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, float dx, float dy,
+                        float dz, int ns, Emit&& emit) {
+  const float fns = static_cast<float>(ns);
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128 vfns = _mm_set1_ps(fns), vpx = _mm_set1_ps(px), vpy = _mm_set1_ps(py),
+               vpz = _mm_set1_ps(pz), vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy),
+               vdz = _mm_set1_ps(dz), wxl = _mm_set1_ps(w.wxl), wxh = _mm_set1_ps(w.wxh),
+               wyl = _mm_set1_ps(w.wyl), wyh = _mm_set1_ps(w.wyh), vqx = _mm_set1_ps(w.qx),
+               vr2 = _mm_set1_ps(w.reach2);
+  for (; k + 3 <= ns; k += 4) {
+    const __m128 kv = _mm_set_ps(static_cast<float>(k + 3), static_cast<float>(k + 2),
+                                 static_cast<float>(k + 1), static_cast<float>(k));
+    const __m128 t = _mm_div_ps(kv, vfns);
+    const __m128 sx = _mm_add_ps(vpx, _mm_mul_ps(t, vdx));
+    const __m128 sy = _mm_add_ps(vpy, _mm_mul_ps(t, vdy));
+    const __m128 ddx = _mm_sub_ps(sx, vqx);
+    const __m128 in = _mm_and_ps(
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sx, wxl), _mm_cmple_ps(sx, wxh)),
+                   _mm_and_ps(_mm_cmpge_ps(sy, wyl), _mm_cmple_ps(sy, wyh))),
+        _mm_cmple_ps(_mm_mul_ps(ddx, ddx), vr2));
+    int mask = _mm_movemask_ps(in);
+    if (mask == 0) continue;
+    const __m128 sz = _mm_add_ps(vpz, _mm_mul_ps(t, vdz));
+    alignas(16) float ay[4], az[4], ad[4];
+    _mm_store_ps(ay, sy);
+    _mm_store_ps(az, sz);
+    _mm_store_ps(ad, ddx);
+    for (int l = 0; l < 4; ++l) {
+      if ((mask >> l) & 1) {
+        if (!emit(ay[l], az[l], ad[l])) return false;
+      }
+    }
+  }
+#endif
+  for (; k <= ns; ++k) {
+    const float t = static_cast<float>(k) / fns;
+    const float sx = px + t * dx;
+    const float sy = py + t * dy;
+    if (!(sx >= w.wxl && sx <= w.wxh && sy >= w.wyl && sy <= w.wyh)) continue;
+    const float ddx = sx - w.qx;
+    if (!(ddx * ddx <= w.reach2)) continue;
+    if (!emit(sy, pz + t * dz, ddx)) return false;
+  }
+  return true;
+}
+
 // Samples the edges of one facet (query frame) into the edge table, offsets
 // it and appends its section. False when the query must stop (status 1).
 bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, float* n) {
@@ -237,6 +293,7 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
   // A sample farther than rho + R from the plane X = x cannot touch the tool
   // (and for R = 0 would have no h).
   const float reach = torus ? rho + q.r + kWindowSlack : rho, reach2 = reach * reach;
+  const SampleWindow win{wxl, wxh, wyl, wyh, qx, reach2};
   int ne = *q.nedges;
   float* const edges = q.edges;
   for (int i = 0; i + 1 < count; ++i) {
@@ -251,21 +308,8 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
     const float dx = sx0 - px, dy = s[1] - py, dz = s[2] - pz;
     const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
     const int ns = edge_intervals(len, spacing);
-    const float fns = static_cast<float>(ns);
-    for (int k = 0; k <= ns; ++k) {
-      const float t = static_cast<float>(k) / fns;
-      const float sx = px + t * dx;
-      const float sy = py + t * dy;
-      if (!(sx >= wxl && sx <= wxh && sy >= wyl && sy <= wyh)) continue;
-      const float ddx = sx - qx;
-      if (!(ddx * ddx <= reach2)) continue;
-      const float sz = pz + t * dz;
-      if (ne >= OB_MAX_EDGES) {
-        *q.nedges = ne;
-        recio::write(recio::CONSOLE) << "ncermax ";
-        *q.status = 1;
-        return false;
-      }
+    const bool fits = sample_edge(win, px, py, pz, dx, dy, dz, ns, [&](float sy, float sz, float ddx) {
+      if (ne >= OB_MAX_EDGES) return false;
       float* ent = edges + OB_ENTRY * ne;
       ent[0] = sy;
       ent[1] = sz;
@@ -277,6 +321,13 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
         ent[3] = 0.0f;
       }
       ++ne;
+      return true;
+    });
+    if (!fits) {
+      *q.nedges = ne;
+      recio::write(recio::CONSOLE) << "ncermax ";
+      *q.status = 1;
+      return false;
     }
   }
   *q.nedges = ne;
@@ -1225,6 +1276,7 @@ float facet_samples(const Query& q, const EntryCtx& c, const float* pts, int cou
   const float wxl = c.wxl, wxh = c.wxh, wyl = c.wyl, wyh = c.wyh;
   const float rho = c.rho, spacing = c.spacing, qx = q.x, r = q.r;
   const float reach = torus ? rho + q.r + kWindowSlack : rho, reach2 = reach * reach;
+  const SampleWindow win{wxl, wxh, wyl, wyh, qx, reach2};
   for (int i = 0; i + 1 < count; ++i) {
     const float* p = pts + 3 * i;
     const float* s = p + 3;
@@ -1236,17 +1288,10 @@ float facet_samples(const Query& q, const EntryCtx& c, const float* pts, int cou
     const float dx = sx0 - px, dy = s[1] - py, dz = s[2] - pz;
     const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
     const int ns = edge_intervals(len, spacing);
-    const float fns = static_cast<float>(ns);
-    for (int k = 0; k <= ns; ++k) {
-      const float t = static_cast<float>(k) / fns;
-      const float sx = px + t * dx;
-      const float sy = py + t * dy;
-      if (!(sx >= wxl && sx <= wxh && sy >= wyl && sy <= wyh)) continue;
-      const float ddx = sx - qx;
-      if (!(ddx * ddx <= reach2)) continue;
+    sample_edge(win, px, py, pz, dx, dy, dz, ns, [&](float sy, float sz, float ddx) {
       float ent[OB_ENTRY];
       ent[0] = sy;
-      ent[1] = pz + t * dz;
+      ent[1] = sz;
       if (torus) {
         ent[2] = rho;
         ent[3] = ddx * ddx;
@@ -1256,7 +1301,8 @@ float facet_samples(const Query& q, const EntryCtx& c, const float* pts, int cou
         ent[3] = 0.0f;
         height = ball_entry(ent, y, height);
       }
-    }
+      return true;
+    });
   }
   return height;
 }
