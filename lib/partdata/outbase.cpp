@@ -397,6 +397,7 @@ struct CEntry {
   float corners[24] = {};  // calculation frame
   float zraw[8] = {};
   float box_plain[4] = {};  // query box without rotation
+  float cx = 0, cy = 0, rad = 0;  // a disc holding the corners (calculation frame)
   bool wild = false;        // holds a facet read from the file
   std::int64_t pairs = 0;   // pieces of section its facets can give at most
 };
@@ -494,6 +495,19 @@ void build_grid() {
     ce.e = e;
     entry_corners(me, ce.corners, ce.zraw);
     query_box(ce.corners, ce.zraw, kNoRotation, ce.box_plain);
+    {
+      double lx = ce.corners[0], hx = lx, ly = ce.corners[1], hy = ly;
+      for (int i = 1; i < 8; ++i) {
+        lx = std::min<double>(lx, ce.corners[3 * i]);
+        hx = std::max<double>(hx, ce.corners[3 * i]);
+        ly = std::min<double>(ly, ce.corners[3 * i + 1]);
+        hy = std::max<double>(hy, ce.corners[3 * i + 1]);
+      }
+      const double mx = (lx + hx) / 2, my = (ly + hy) / 2, rr = std::hypot(hx - lx, hy - ly) / 2;
+      ce.cx = static_cast<float>(mx);
+      ce.cy = static_cast<float>(my);
+      ce.rad = static_cast<float>(rr + 1.0e-4 * (1.0 + std::fabs(mx) + std::fabs(my) + rr));
+    }
     const int ei = static_cast<int>(g.entries.size());
     g.entries.push_back(ce);
 
@@ -733,9 +747,22 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   float emax = 0.0f, eamax = 0.0f, wmax = 0.0f;
   bool any = false;
   std::int64_t pairs = 0;
+  // A turning of the plane (rows of unit length at right angles) keeps the
+  // discs round: an entry whose disc misses its window is left at once.
+  const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
+  const bool turn = rot && std::fabs(ma * ma + mb * mb - 1) < 1e-5 &&
+                    std::fabs(mc * mc + md * md - 1) < 1e-5 && std::fabs(ma * mc + mb * md) < 1e-5;
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     const CEntry& ce = g.entries[i];
     float box[4];
+    if (turn && std::isfinite(ce.rad)) {
+      EntryCtx c = g.base[i];
+      entry_window(q, &c);
+      const double px = ma * ce.cx + mb * ce.cy, py = mc * ce.cx + md * ce.cy;
+      const double ex = std::max({static_cast<double>(c.wxl) - px, 0.0, px - c.wxh});
+      const double ey = std::max({static_cast<double>(c.wyl) - py, 0.0, py - c.wyh});
+      if (ex * ex + ey * ey > static_cast<double>(ce.rad) * ce.rad) continue;
+    }
     if (rot) {
       query_box(ce.corners, ce.zraw, q.m, box);
     } else {
@@ -1100,8 +1127,11 @@ void build_slabs(float r, const float* edges, int ne) {
   width = std::max(width, (static_cast<double>(hi) - lo) / 4096.0);
   sl.width = static_cast<float>(width);
   sl.n = static_cast<int>((static_cast<double>(hi) - lo) / width) + 1;
+  // Which slab an entry falls in needs no exact division: the heights look
+  // one slab beyond the reach on either side.
+  const float inv = 1.0f / sl.width;
   auto slab = [&](float y) {
-    const int b = static_cast<int>((y - sl.y0) / sl.width);
+    const int b = static_cast<int>((y - sl.y0) * inv);
     return std::clamp(b, 0, sl.n - 1);
   };
   sl.start.assign(static_cast<std::size_t>(sl.n) + 1, 0);
@@ -1172,8 +1202,11 @@ bool slab_height(float r, float y, float h0, float* out) {
     *out = height;
     return true;
   }
-  const int b0 = std::max(0, static_cast<int>(std::floor((y - sl.reach - sl.y0) / sl.width)) - 1);
-  const int b1 = std::min(sl.n - 1, static_cast<int>(std::floor((y + sl.reach - sl.y0) / sl.width)) + 1);
+  auto slab_of = [&](double v) {
+    return static_cast<int>(std::clamp(std::floor((v - sl.y0) / sl.width), -2.0, sl.n + 1.0));
+  };
+  const int b0 = std::max(0, slab_of(static_cast<double>(y) - sl.reach) - 1);
+  const int b1 = std::min(sl.n - 1, slab_of(static_cast<double>(y) + sl.reach) + 1);
   if (b1 < b0) {
     *out = height;
     return true;
