@@ -1303,8 +1303,11 @@ std::vector<Direct> direct_work;
 
 // The samples of one facet (query frame without rotation) taken into the
 // height as the edge table would take them.
+// With odd set (R = 0 only), the height taken is the largest candidate of the
+// samples whose candidate is not above their key, in any order, and *odd is
+// raised to the candidates of the others.
 float facet_samples(const Query& q, const EntryCtx& c, const float* pts, int count, float y,
-                    float height) {
+                    float height, float* odd = nullptr) {
   const bool torus = q.r > 0.0f;
   const float wxl = c.wxl, wxh = c.wxh, wyl = c.wyl, wyh = c.wyh;
   const float rho = c.rho, spacing = c.spacing, qx = q.x, r = q.r;
@@ -1332,7 +1335,19 @@ float facet_samples(const Query& q, const EntryCtx& c, const float* pts, int cou
       } else {
         ent[2] = std::sqrt(rho * rho - ddx * ddx);
         ent[3] = 0.0f;
-        height = ball_entry(ent, y, height);
+        if (odd) {
+          const float h = ent[2], dy = std::fabs(sy - y);
+          if (h > dy) {
+            const float z = sz + std::sqrt(h * h - dy * dy + 0.000004f);
+            if (z > h + sz) {
+              if (z > *odd) *odd = z;
+            } else if (z > height) {
+              height = z;
+            }
+          }
+        } else {
+          height = ball_entry(ent, y, height);
+        }
       }
       return true;
     });
@@ -1354,7 +1369,7 @@ double sample_bound(float perim, int count, float spacing) {
 bool direct_height(const Query& q, float y, float* height) {
   Grid& g = grid;
   const bool torus = q.r > 0.0f;
-  if (!gather(q, true, !torus, true)) return false;
+  if (!gather(q, true, false, true)) return false;
   const float x = q.x;
   double samples = 0;
   float h = OB_NOTHING;
@@ -1429,17 +1444,46 @@ bool direct_height(const Query& q, float y, float* height) {
     h = facet_samples(q, g.ctx[static_cast<std::size_t>(entry)],
                       &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h);
   };
+  // The highest facets first lift the height over most others.
+  const std::size_t n = direct_work.size();
+  const std::size_t first = std::min<std::size_t>(n, 4);
+  std::partial_sort(direct_work.begin(), direct_work.begin() + static_cast<std::ptrdiff_t>(first),
+                    direct_work.end(),
+                    [](const Direct& a, const Direct& b) { return a.bound > b.bound; });
   if (torus) {
-    // Any order: the highest facets first lift the height over most others.
-    const std::size_t n = direct_work.size();
-    const std::size_t first = std::min<std::size_t>(n, 4);
-    std::partial_sort(direct_work.begin(), direct_work.begin() + static_cast<std::ptrdiff_t>(first),
-                      direct_work.end(),
-                      [](const Direct& a, const Direct& b) { return a.bound > b.bound; });
+    // No candidate rises above its key: any order.
     for (const Direct& d : direct_work) {
       if (d.bound > h) take(d);
     }
-  } else {
+    *height = h;
+    return true;
+  }
+  // R = 0: the candidates not above their key, in any order. A candidate
+  // rises above its key by 0.002 at most, so a facet whose keys lie 0.0021
+  // below the height cannot lift it either way. When no sample that rises
+  // above its key lies above the result, it is the height of the table in
+  // order; else the facets are taken in the order of the table.
+  const float h0 = h;
+  float odd = -kInf;
+  for (const Direct& d : direct_work) {
+    if (!(d.bound + 0.0021 > h)) continue;
+    const int id = static_cast<int>(d.key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(d.key));
+    int entry, pt, count;
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      entry = r.entry, pt = r.pt, count = r.count;
+    } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      entry = f.entry, pt = f.pt, count = f.count;
+    }
+    h = facet_samples(q, g.ctx[static_cast<std::size_t>(entry)],
+                      &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, &odd);
+  }
+  if (odd > h) {
+    h = h0;
+    std::sort(direct_work.begin(), direct_work.end(),
+              [](const Direct& a, const Direct& b) { return a.key < b.key; });
     for (const Direct& d : direct_work) {
       if (d.bound > h) take(d);
     }
