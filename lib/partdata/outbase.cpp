@@ -444,6 +444,9 @@ struct Grid {
   int nx = 0, ny = 0;
   std::vector<int> start;   // CSR: cells' first entries in refs (nx * ny + 1)
   std::vector<CRef> refs;
+  // The first cells of each ref's facet (x | y << 16), side by side: what a
+  // query reads of every ref it passes.
+  std::vector<std::uint32_t> first_cells;
   std::vector<int> always;  // big and wild facets, ascending
 
   // Per-query work areas (kept between queries).
@@ -617,6 +620,7 @@ void build_grid() {
   }
   for (std::size_t i = 0; i < ncells; ++i) g.start[i + 1] += g.start[i];
   g.refs.resize(static_cast<std::size_t>(g.start[ncells]));
+  g.first_cells.resize(g.refs.size());
   std::vector<int> fill(g.start.begin(), g.start.end() - 1);
   for (std::size_t i = 0; i < g.facets.size(); ++i) {
     const CFacet& f = g.facets[i];
@@ -638,7 +642,9 @@ void build_grid() {
     for (int j = 0; j < 4; ++j) r.c[j] = static_cast<std::uint16_t>(c[j]);
     for (int cy = c[2]; cy <= c[3]; ++cy) {
       for (int cx = c[0]; cx <= c[1]; ++cx) {
-        g.refs[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] = r;
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++);
+        g.refs[at] = r;
+        g.first_cells[at] = static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[2]) << 16);
       }
     }
   }
@@ -877,11 +883,14 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
       for (int cy = iy0; cy <= iy1; ++cy) {
         if (lo[cy] > hi[cy]) continue;
         const CRef* row = g.refs.data();
+        const std::uint32_t* firsts = g.first_cells.data();
         for (int cx = lo[cy]; cx <= hi[cy]; ++cx) {
           const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
           for (int j = g.start[cell], je = g.start[cell + 1]; j < je; ++j) {
+            const std::uint32_t first = firsts[j];
+            if (cx != std::max<int>(static_cast<int>(first & 0xffffu), lo[cy])) continue;
+            if (!rot && cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
             const CRef& r = row[j];
-            if (cx != std::max<int>(r.c[0], lo[cy])) continue;
             if (cy != std::max<int>(r.c[2], iy0)) {
               if (!rot) continue;
               bool earlier = false;
@@ -1288,11 +1297,21 @@ bool slab_height(float r, float y, float h0, float* out) {
 // could pause, overflow a table or read a facet from the file, the tables are
 // built after all (false).
 
-// Above every key of the samples of a facet whose highest point is zmax:
-// rho above it, with room for the rounding of the samples.
-double key_bound(float zmax, float rho) {
-  const double z = zmax, p = rho;
-  return z + p + 1.0e-5 * (1.0 + std::fabs(z) + std::fabs(p));
+// Above every candidate of the samples of a facet whose highest point is
+// zmax and whose box lies dx, dy away from the axis in X and Y: the sphere of
+// radius rho cut at that distance from the axis (less R for R above 0), with
+// room for the rounding of the samples and of their candidates.
+double cand_bound(float zmax, float rho, float r, double dx, double dy) {
+  const double p = rho, room = 1.0e-5 * (1.0 + p * p);
+  double cut;
+  if (r > 0.0f) {
+    const double u = std::max(0.0, std::sqrt(dx * dx + dy * dy) - r);
+    cut = p * p - u * u + room;
+  } else {
+    cut = p * p - dx * dx - dy * dy + 0.000004 + room;
+  }
+  const double z = zmax;
+  return z + std::sqrt(std::max(0.0, cut)) + 1.0e-5 * (1.0 + std::fabs(z) + std::fabs(p));
 }
 
 struct Direct {
@@ -1392,7 +1411,13 @@ bool direct_height(const Query& q, float y, float* height) {
     if (pt < 0) return false;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
     samples += sample_bound(perim, count, c.spacing);
-    direct_work.push_back({key, key_bound(zmax, c.rho)});
+    {
+      const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
+      const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
+      const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
+      direct_work.push_back(
+          {key, cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room))});
+    }
     // The offset polygon holds (x, y) (with room for the moves of secpoly):
     // its section may give a piece at y, when one of its edges reaches into
     // the window in X.
@@ -1458,15 +1483,15 @@ bool direct_height(const Query& q, float y, float* height) {
     *height = h;
     return true;
   }
-  // R = 0: the candidates not above their key, in any order. A candidate
-  // rises above its key by 0.002 at most, so a facet whose keys lie 0.0021
-  // below the height cannot lift it either way. When no sample that rises
-  // above its key lies above the result, it is the height of the table in
-  // order; else the facets are taken in the order of the table.
+  // R = 0: the candidates not above their key, in any order; a facet whose
+  // candidates all lie at or below the height cannot lift it either way.
+  // When no sample that rises above its key lies above the result, it is
+  // the height of the table in order; else the facets are taken in the
+  // order of the table.
   const float h0 = h;
   float odd = -kInf;
   for (const Direct& d : direct_work) {
-    if (!(d.bound + 0.0021 > h)) continue;
+    if (!(d.bound > h)) continue;
     const int id = static_cast<int>(d.key >> 32);
     const int ref = static_cast<int>(static_cast<std::uint32_t>(d.key));
     int entry, pt, count;
