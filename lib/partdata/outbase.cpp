@@ -1316,9 +1316,11 @@ double cand_bound(float zmax, float rho, float r, double dx, double dy) {
 
 struct Direct {
   std::uint64_t key;  // facet id and ref, as in g.cand
-  double bound;       // above every key of its samples
+  double bound;       // above every candidate (points) or key (profiles) of its samples
+  float ylo, yhi;     // its box in Y (query frame), for profiles
 };
 std::vector<Direct> direct_work;
+std::vector<float> piece_y, piece_h0;
 
 // The samples of one facet (query frame without rotation) taken into the
 // height as the edge table would take them.
@@ -1415,8 +1417,9 @@ bool direct_height(const Query& q, float y, float* height) {
       const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
       const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
       const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
-      direct_work.push_back(
-          {key, cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room))});
+      direct_work.push_back({key,
+                             cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room)),
+                             0.0f, 0.0f});
     }
     // The offset polygon holds (x, y) (with room for the moves of secpoly):
     // its section may give a piece at y, when one of its edges reaches into
@@ -1514,6 +1517,182 @@ bool direct_height(const Query& q, float y, float* height) {
     }
   }
   *height = h;
+  return true;
+}
+
+// ---- Profile pieces with a shorter edge table.
+//
+// Along a profile piece the height at each sample yu is at least the highest
+// section piece there. An entry whose key lies at or below that at every yu
+// it reaches changes no height, whatever its place in the table, so the
+// facets whose every key lies so low need not be sampled: the sections come
+// first, then the samples of the other facets make a shorter edge table. Its
+// heights, taken by slabs, are those of the whole table; where they cannot
+// be (a sample that may rise above its key, for R = 0), the whole table is
+// built after all, as where the plain scan could pause, overflow or read a
+// facet from the file (false).
+
+// The samples u = 0 .. mi of the piece from ya to yb whose yu may lie in
+// lo .. hi: a range one wider on either side than the division says.
+void piece_range(float ya, float yb, int mi, double lo, double hi, int* u0, int* u1) {
+  const double span = static_cast<double>(yb) - ya;
+  if (!(span > 0.0)) {
+    *u0 = 0;
+    *u1 = mi;
+    return;
+  }
+  const double f = mi / span;
+  *u0 = static_cast<int>(std::clamp(std::floor((lo - ya) * f) - 1.0, 0.0, static_cast<double>(mi) + 1));
+  *u1 = static_cast<int>(std::clamp(std::ceil((hi - ya) * f) + 1.0, -1.0, static_cast<double>(mi)));
+}
+
+// Fills the edge table (ne entries) with the samples of the facets that may
+// lift a height of the piece, and h0[u] with the sections' height at each yu.
+bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne) {
+  Grid& g = grid;
+  const bool torus = q.r > 0.0f;
+  if (!gather(q, true, false, false)) return false;
+  const bool rot = !no_rotation(q.m);
+  const float fm = static_cast<float>(mi);
+  std::vector<float>& yu = piece_y;
+  yu.resize(static_cast<std::size_t>(mi) + 1);
+  for (int u = 0; u <= mi; ++u) {
+    yu[static_cast<std::size_t>(u)] = ya + static_cast<float>(u) * (yb - ya) / fm;
+    h0[u] = OB_NOTHING;
+  }
+  const float x = q.x;
+  double samples = 0;
+  direct_work.clear();
+  float n[3];
+  auto facet_of = [&](std::uint64_t key, int* entry, int* pt, int* count, const float** fn,
+                      const float** box, float* zmax, float* perim) {
+    const int id = static_cast<int>(key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      *entry = r.entry, *pt = r.pt, *count = r.count, *fn = r.n, *box = r.box, *zmax = r.zmax,
+      *perim = r.perim;
+    } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      *entry = f.entry, *pt = f.pt, *count = f.count, *fn = f.n, *box = f.box, *zmax = f.zmax,
+      *perim = f.perim;
+    }
+  };
+  // The points of a facet in the query frame, as the tables take them.
+  auto turn = [&](int pt, int count, const float* fn) {
+    const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
+    if (rot) {
+      for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+      lb_rotate(q.m, fn, n);
+    } else {
+      for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
+      n[0] = fn[0];
+      n[1] = fn[1];
+      n[2] = fn[2];
+    }
+  };
+  for (const std::uint64_t key : g.cand) {
+    int entry, pt, count;
+    const float *fn, *box;
+    float zmax, perim;
+    facet_of(key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+    if (pt < 0) return false;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    samples += sample_bound(perim, count, c.spacing);
+    float b[4];
+    facet_query_box(box, q.m, rot, g.tol, b);
+    const double zb = zmax;
+    direct_work.push_back(
+        {key, zb + c.rho + 1.0e-5 * (1.0 + std::fabs(zb) + c.rho), b[2], b[3]});
+    // Sections: the offset polygon must reach the plane.
+    float nn[3];
+    if (rot) {
+      lb_rotate(q.m, fn, nn);
+    } else {
+      std::memcpy(nn, fn, sizeof nn);
+    }
+    float sh[3];
+    offset_shift(nn, c.e, q.a, q.r, sh);
+    if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) continue;
+    turn(pt, count, fn);
+    bool reached = false;
+    for (int i = 0; i + 1 < count && !reached; ++i) {
+      const float px = facet_buf[3 * i], sx0 = facet_buf[3 * i + 3];
+      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
+    }
+    if (!reached) continue;
+    offset_shift(n, c.e, q.a, q.r, sh);
+    for (int i = 0; i < count; ++i) {
+      facet_buf[3 * i] = facet_buf[3 * i] + sh[0];
+      facet_buf[3 * i + 1] = facet_buf[3 * i + 1] + sh[1];
+      facet_buf[3 * i + 2] = facet_buf[3 * i + 2] + sh[2];
+    }
+    int np = 0;
+    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+    for (int i = 0; i < np; ++i) {
+      const float* p = facet_table + OB_ENTRY * i;
+      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+      int u0, u1;
+      piece_range(ya, yb, mi, std::min(y1, y2), std::max(y1, y2), &u0, &u1);
+      for (int u = u0; u <= u1; ++u) {
+        const float y = yu[static_cast<std::size_t>(u)];
+        if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+        float z;
+        if (y2 - y1 >= 0.001f) {
+          z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+        } else {
+          z = std::max(z1, z2);
+        }
+        if (z > h0[u]) h0[u] = z;
+      }
+    }
+  }
+  if (!(samples <= OB_MAX_EDGES)) return false;
+  int m = 0;
+  for (const Direct& d : direct_work) {
+    int entry, pt, count;
+    const float *fn, *box;
+    float zmax, perim;
+    facet_of(d.key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    const double reach = torus ? static_cast<double>(c.rho) + q.r : c.rho;
+    int u0, u1;
+    piece_range(ya, yb, mi, d.ylo - reach, d.yhi + reach, &u0, &u1);
+    bool lifts = false;
+    for (int u = u0; u <= u1 && !lifts; ++u) lifts = d.bound > h0[u];
+    if (!lifts) continue;
+    turn(pt, count, fn);
+    const float rho = c.rho;
+    const float rch = torus ? rho + q.r + kWindowSlack : rho;
+    const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, x, rch * rch};
+    for (int i = 0; i + 1 < count; ++i) {
+      const float* p = facet_buf + 3 * i;
+      const float* s = p + 3;
+      const float px = p[0], sx0 = s[0];
+      if (px < c.wxl && sx0 < c.wxl) continue;
+      if (px > c.wxh && sx0 > c.wxh) continue;
+      if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
+      const float py = p[1], pz = p[2];
+      const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
+      const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
+      sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing),
+                  [&](float sy, float sz, float ddx) {
+                    float* ent = edge_table + OB_ENTRY * m;
+                    ent[0] = sy;
+                    ent[1] = sz;
+                    if (torus) {
+                      ent[2] = rho;
+                      ent[3] = ddx * ddx;
+                    } else {
+                      ent[2] = std::sqrt(rho * rho - ddx * ddx);
+                      ent[3] = 0.0f;
+                    }
+                    ++m;
+                    return true;
+                  });
+    }
+  }
+  *ne = m;
   return true;
 }
 
@@ -1642,14 +1821,44 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
     const float ya = piece_end(f), yb = piece_end(f + 1);
     const float blow = ya - a - r, bhigh = yb + a + r;
     int nf = 0, ne = 0;
-    tables(make_query(&a, &r, &xp, facet_table, &nf, edge_table, &ne, &blow, &bhigh, m,
-                      &status));
+    const int mi = static_cast<int>(piece_intervals(ya, yb, st));
+    const float fm = static_cast<float>(mi);
+    const Query pq = make_query(&a, &r, &xp, facet_table, &nf, edge_table, &ne, &blow, &bhigh, m,
+                                &status);
+    if (use_index && use_shortcuts && lb_loaded() && finite_query(pq) && grid_matrix(m)) {
+      std::vector<float>& h0 = piece_h0;
+      h0.resize(static_cast<std::size_t>(mi) + 1);
+      if (short_piece(pq, ya, yb, mi, h0.data(), &ne)) {
+        build_slabs(r, edge_table, ne);
+        bool done = slabs.ok;
+        const int at = n;
+        for (int u = 0; u <= mi && done; ++u) {
+          const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
+          float h;
+          if (!slab_height(r, yu, h0[static_cast<std::size_t>(u)], &h)) {
+            done = false;
+            break;
+          }
+          float* out = points + 3 * n;
+          out[0] = m[0] * xp + m[3] * yu;
+          out[1] = m[1] * xp + m[4] * yu;
+          out[2] = h;
+          ++n;
+        }
+        if (done) {
+          --n;  // the next piece's first point replaces this piece's last
+          continue;
+        }
+        n = at;
+      }
+      nf = 0;
+      ne = 0;
+    }
+    tables(pq);
     if (status == 1) {
       *count = 0;
       return;
     }
-    const int mi = static_cast<int>(piece_intervals(ya, yb, st));
-    const float fm = static_cast<float>(mi);
     slabs.ok = false;
     if (use_shortcuts) build_slabs(r, edge_table, ne);
     float wbot = kInf, wtop = -kInf;
