@@ -1320,7 +1320,7 @@ struct Direct {
   float ylo, yhi;     // its box in Y (query frame), for profiles
 };
 std::vector<Direct> direct_work;
-std::vector<float> piece_y, piece_h0;
+std::vector<float> piece_y, piece_h0, piece_low;
 
 // The samples of one facet (query frame without rotation) taken into the
 // height as the edge table would take them.
@@ -1648,6 +1648,46 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     }
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
+  // For R above 0 the height is the largest candidate in any order, so it is
+  // at least that of any sample of the table: a facet's first point of an
+  // edge is such a sample, and under the flat bottom its candidate is its
+  // key. The facets that cannot lift a height above these need no sampling
+  // either (those that could keep the largest candidates).
+  std::vector<float>& low = piece_low;
+  low.assign(h0, h0 + mi + 1);
+  if (torus) {
+    const double r = q.r;
+    for (const Direct& d : direct_work) {
+      int entry, pt, count;
+      const float *fn, *box;
+      float zmax, perim;
+      facet_of(d.key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+      const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+      const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
+      for (int i = 0; i + 1 < count; ++i) {
+        const double px = src[3 * i], py = src[3 * i + 1], pz = src[3 * i + 2];
+        const double vx = rot ? q.m[0] * px + q.m[1] * py + q.m[2] * pz : px;
+        const double vy = rot ? q.m[3] * px + q.m[4] * py + q.m[5] * pz : py;
+        const double room = 1.0e-3 * (1.0 + std::fabs(vx) + std::fabs(vy));
+        if (!(vx >= c.wxl + room && vx <= c.wxh - room && vy >= c.wyl + room && vy <= c.wyh - room)) {
+          continue;
+        }
+        const double dx = std::fabs(vx - x) + room;
+        if (!(dx < r)) continue;
+        const double half = std::sqrt(r * r - dx * dx) - room;
+        if (!(half > 0.0)) continue;
+        const double val = pz + c.rho - 1.0e-5 * (1.0 + std::fabs(pz) + c.rho);
+        int u0, u1;
+        piece_range(ya, yb, mi, vy - half, vy + half, &u0, &u1);
+        for (int u = u0; u <= u1; ++u) {
+          const double y = yu[static_cast<std::size_t>(u)];
+          if (std::fabs(y - vy) <= half && val > low[static_cast<std::size_t>(u)]) {
+            low[static_cast<std::size_t>(u)] = static_cast<float>(val);
+          }
+        }
+      }
+    }
+  }
   int m = 0;
   for (const Direct& d : direct_work) {
     int entry, pt, count;
@@ -1659,7 +1699,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     int u0, u1;
     piece_range(ya, yb, mi, d.ylo - reach, d.yhi + reach, &u0, &u1);
     bool lifts = false;
-    for (int u = u0; u <= u1 && !lifts; ++u) lifts = d.bound > h0[u];
+    for (int u = u0; u <= u1 && !lifts; ++u) lifts = d.bound > low[static_cast<std::size_t>(u)];
     if (!lifts) continue;
     turn(pt, count, fn);
     const float rho = c.rho;
