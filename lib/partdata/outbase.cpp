@@ -1601,9 +1601,18 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     samples += sample_bound(perim, count, c.spacing);
     float b[4];
     facet_query_box(box, q.m, rot, g.tol, b);
-    const double zb = zmax;
-    direct_work.push_back(
-        {key, zb + c.rho + 1.0e-5 * (1.0 + std::fabs(zb) + c.rho), b[2], b[3]});
+    // Above every key (R = 0: z + h, h falling off with the distance from
+    // the plane) and, for R above 0, every candidate of the facet's samples.
+    const double dx = std::max({0.0, static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])});
+    double bound;
+    if (torus) {
+      bound = cand_bound(zmax, c.rho, q.r, dx, 0.0);
+    } else {
+      const double p = c.rho, zb = zmax;
+      bound = zb + std::sqrt(std::max(0.0, p * p - dx * dx) + 1.0e-5 * (1.0 + p * p)) +
+              1.0e-5 * (1.0 + std::fabs(zb) + p);
+    }
+    direct_work.push_back({key, bound, b[2], b[3]});
     // Sections: the offset polygon must reach the plane.
     float nn[3];
     if (rot) {
@@ -1664,11 +1673,12 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
       facet_of(d.key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
       const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
       const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
-      for (int i = 0; i + 1 < count; ++i) {
+      // The first point alone: the facets around a point share it.
+      for (int i = 0; i < 1 && i + 1 < count; ++i) {
         const double px = src[3 * i], py = src[3 * i + 1], pz = src[3 * i + 2];
         const double vx = rot ? q.m[0] * px + q.m[1] * py + q.m[2] * pz : px;
         const double vy = rot ? q.m[3] * px + q.m[4] * py + q.m[5] * pz : py;
-        const double room = 1.0e-3 * (1.0 + std::fabs(vx) + std::fabs(vy));
+        const double room = 1.0e-5 * (1.0 + std::fabs(vx) + std::fabs(vy));
         if (!(vx >= c.wxl + room && vx <= c.wxh - room && vy >= c.wyl + room && vy <= c.wyh - room)) {
           continue;
         }
