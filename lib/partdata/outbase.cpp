@@ -1204,7 +1204,7 @@ void slab_entry(bool torus, float r, float ey, float ez, float e2, float e3, flo
 // The height at y from the slabs, starting from the sections' height h0;
 // false when the front must be taken in order.
 bool slab_height(float r, float y, float h0, float* out) {
-  const Slabs& sl = slabs;
+  Slabs& sl = slabs;
   const bool torus = r > 0.0f;
   float height = h0;
   if (sl.n == 0) {
@@ -1220,7 +1220,7 @@ bool slab_height(float r, float y, float h0, float* out) {
     *out = height;
     return true;
   }
-  std::vector<int>& order = const_cast<std::vector<int>&>(sl.order);
+  std::vector<int>& order = sl.order;
   order.clear();
   for (int b = b0; b <= b1; ++b) {
     if (sl.top[static_cast<std::size_t>(b)] > h0) order.push_back(b);
@@ -1290,11 +1290,13 @@ bool slab_height(float r, float y, float h0, float* out) {
 // the edge table taken entry by entry (edge_height). Without building the
 // tables, the same height comes from the facets the grid gives: the section
 // pieces at y come only from facets whose offset polygon holds (x, y), and a
-// facet whose every sample key lies at or below the height so far leaves it
-// as it is, so its samples need not be made. The facets are taken in the
-// order of the plain scan; for R above 0 no entry rises above its key and the
-// order is free, so the highest facets come first. Where the plain scan
-// could pause, overflow a table or read a facet from the file, the tables are
+// facet whose every sample candidate lies at or below the height so far
+// leaves it as it is, so its samples need not be made. For R above 0 no
+// entry rises above its key and the order is free; for R = 0 it is free as
+// long as no sample that rises above its key (one within 0.002 of y in Y)
+// would lie above the result, else the facets are taken in the order of the
+// plain scan. So the highest facets come first. Where the plain scan could
+// pause, overflow a table or read a facet from the file, the tables are
 // built after all (false).
 
 // Above every candidate of the samples of a facet whose highest point is

@@ -19,7 +19,9 @@
 // A + R + thickness that selects the facets to cut. The facets are held in the
 // calculation frame with a grid over them, so that a query visits only the
 // facets its band can reach; the plain scan of every entry stays available
-// and gives the same heights.
+// and gives the same heights. Point queries and profiles take their heights
+// from the grid's facets by shortcuts (facets that cannot lift a height are
+// not sampled) that give the heights of the tables bit for bit.
 //
 // The routines take their arguments by address (the calling form of the
 // numerical modules).
