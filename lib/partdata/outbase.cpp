@@ -1234,7 +1234,9 @@ bool slab_height(float r, float y, float h0, float* out) {
   const __m128 vy = _mm_set1_ps(y), vr = _mm_set1_ps(r), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   const __m128 g002 = _mm_set1_ps(0.002f), e4 = _mm_set1_ps(0.000004f), vh0 = _mm_set1_ps(h0);
   const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 odd_top = none;
 #endif
+  float odd_scalar = -kInf;
   for (const int b : order) {
     if (torus && !(sl.top[static_cast<std::size_t>(b)] > height)) break;
     int i = sl.start[static_cast<std::size_t>(b)];
@@ -1263,7 +1265,12 @@ bool slab_height(float r, float y, float h0, float* out) {
         valid = _mm_cmpgt_ps(e2, dy);
         key = _mm_add_ps(e2, ez);
         z = _mm_add_ps(ez, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(dy, dy)), e4)));
-        odd = _mm_or_ps(odd, _mm_and_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, key)), _mm_cmpgt_ps(key, vh0)));
+        // A sample above its key: never counts with its key at or below the
+        // sections; else it is kept apart.
+        const __m128 above = _mm_and_ps(valid, _mm_cmpgt_ps(z, key));
+        const __m128 apart = _mm_and_ps(above, _mm_cmpgt_ps(key, vh0));
+        odd_top = _mm_max_ps(_mm_or_ps(_mm_and_ps(apart, z), _mm_andnot_ps(apart, none)), odd_top);
+        valid = _mm_andnot_ps(above, valid);
       }
       best = _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), best);
     }
@@ -1276,10 +1283,20 @@ bool slab_height(float r, float y, float h0, float* out) {
       float z, key;
       slab_entry(torus, r, sl.y[k], sl.z[k], sl.p2[k], sl.p3[k], y, &valid, &z, &key);
       if (!valid) continue;
-      if (z > key && (torus || key > h0)) return false;
+      if (z > key) {
+        if (torus) return false;
+        if (key > h0 && z > odd_scalar) odd_scalar = z;
+        continue;
+      }
       if (z > height) height = z;
     }
   }
+#if defined(__SSE2__)
+  odd_scalar = std::max(odd_scalar, hmax4(odd_top));
+#endif
+  // For R = 0 the largest candidate of the samples not above their key is
+  // the height unless a sample above its key could lie higher still.
+  if (odd_scalar > height) return false;
   *out = height;
   return true;
 }

@@ -622,6 +622,46 @@ TEST_F(Drop, ShortcutsKeepTheOrderOfTheEdgeTable) {
   EXPECT_GT(sure, 10);  // the heights do come from the edge samples
 }
 
+// A ball over a plane and the top edge of a wall along X under the query's
+// Y: the plane's section holds the tool at 1, the edge's samples have their
+// key just below that and give a little more than it. Such a sample never
+// counts (its key lies below the height before it), wherever it comes; the
+// shortcuts leave it too, also beside a sample whose key lies higher.
+TEST_F(Drop, ShortcutsLeaveSamplesBelowTheSections) {
+  const Facet plane = square(-50, -50, 100, 0);
+  const double h = std::sqrt(1.06 * 1.06 - 1.0 / 9);
+  std::vector<float> pa(10 * 3), pb(10 * 3);
+  int above = 0;
+  for (int k = -60; k <= 60; ++k) {
+    const float top = static_cast<float>(1.0 - h + k * 2.5e-7);
+    const Facet wall =
+        modelwriter::facet({{-3, 1, -50}, {3, 1, -50}, {3, 1, top}, {-3, 1, top}});
+    // A second wall 0.1 away whose key lies above the plane's height, its
+    // candidate at the query's Y below it.
+    const float top2 = static_cast<float>(1.0 - h + 0.003);
+    const Facet beside =
+        modelwriter::facet({{-3, 1.1f, -50}, {3, 1.1f, -50}, {3, 1.1f, top2}, {-3, 1.1f, top2}});
+    model({grp({plane, wall, beside})}, 1, 0);
+    float hp[2];
+    float x = 0, y = 1, extra = 0;
+    int st = 0, n[2] = {0, 0};
+    for (int s = 0; s < 2; ++s) {
+      outb_use_shortcuts(s == 0);
+      outbzpt(&x, &y, &extra, &hp[s], &st);
+      float x1 = 0, y1 = 0, x2 = 0, y2 = 3, step = 1.5f;  // samples at 0, 1, 2, 3
+      outbprof(&x1, &y1, &x2, &y2, &extra, &step, (s == 0 ? pa : pb).data(), &n[s], 10);
+    }
+    outb_use_shortcuts(true);
+    EXPECT_EQ(std::memcmp(&hp[0], &hp[1], 4), 0) << k << ": " << hp[0] << " " << hp[1];
+    ASSERT_EQ(n[0], 4);
+    ASSERT_EQ(n[1], 4);
+    EXPECT_EQ(std::memcmp(pa.data(), pb.data(), 12 * 4), 0) << k << ": " << pa[5] << " " << pb[5];
+    if (hp[1] > 1.0f) ++above;
+  }
+  EXPECT_GT(above, 10);  // the edge does hold the tool up for the higher walls
+  EXPECT_LT(above, 110);
+}
+
 }  // namespace
 
 namespace {
