@@ -43,7 +43,11 @@ bool ready(int density = 1) {
   loaded = 0;
   const int k = density == 16 ? 4 : 1;
   const std::vector<modelwriter::Facet> facets = modelwriter::wavy_part(kSize, 220 * k, 200 * k);
-  if (modelwriter::write_model(modelwriter::split(facets, 100 * k * k, ents, 0.1f)) != 0) return false;
+  std::vector<modelwriter::Group> groups = modelwriter::split(facets, 100 * k * k, ents, 0.1f);
+  // Indices beyond what a single-precision value holds exactly (the dense
+  // part has some 20 million values) are written as pairs.
+  for (modelwriter::Group& g : groups) g.write_as_pairs = true;
+  if (modelwriter::write_model(groups) != 0) return false;
   int du = 0, ru = 0, st = -1;
   lipiece(&du, &ru, &st);
   if (st != 0) return false;

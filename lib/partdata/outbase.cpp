@@ -400,6 +400,9 @@ struct CEntry {
   float cx = 0, cy = 0, rad = 0;  // a disc holding the corners (calculation frame)
   bool wild = false;        // holds a facet read from the file
   std::int64_t pairs = 0;   // pieces of section its facets can give at most
+  int most = 0;             // pieces of section one of its facets can give at most
+  // Its facets' lowest and highest x (calculation frame), each ascending.
+  std::vector<float> xlows, xhighs;
 };
 
 struct CFacet {
@@ -550,8 +553,11 @@ void build_grid() {
       const float h = std::sqrt(f.n[0] * f.n[0] + f.n[1] * f.n[1]);
       if (!std::isfinite(h) || !std::isfinite(f.n[2]) || !std::isfinite(e)) wild = true;
       // A polygon of count points crosses a plane at most count - 1 times.
-      g.entries.back().pairs +=
-          count - 1 > LB_MAX_CROSSINGS ? OB_MAX_PAIRS : (count - 1) / 2;
+      {
+        const int most = count - 1 > LB_MAX_CROSSINGS ? OB_MAX_PAIRS : (count - 1) / 2;
+        g.entries.back().pairs += most;
+        g.entries.back().most = std::max(g.entries.back().most, most);
+      }
       if (wild) {
         g.pts.resize(at);
         f.pt = -1;
@@ -568,8 +574,14 @@ void build_grid() {
         f.perim = static_cast<float>(perim * 1.0001 + 1.0e-3);
         g.hmax = std::max(g.hmax, h);
       }
+      if (!wild) {
+        g.entries.back().xlows.push_back(b[0]);
+        g.entries.back().xhighs.push_back(b[1]);
+      }
       g.facets.push_back(f);
     }
+    std::sort(g.entries.back().xlows.begin(), g.entries.back().xlows.end());
+    std::sort(g.entries.back().xhighs.begin(), g.entries.back().xhighs.end());
   }
   g.tol = 0.01f + 1.0e-5f * maxabs;
 
@@ -785,7 +797,17 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     any = true;
     if (limits) {
       if (ce.wild) return false;
-      pairs += ce.pairs;
+      if (rot) {
+        pairs += ce.pairs;
+      } else {
+        // Only facets that reach into the window in X are cut: those that
+        // start before its end, less those that end before its start.
+        const auto& lows = ce.xlows;
+        const auto& highs = ce.xhighs;
+        const std::int64_t before = std::upper_bound(lows.begin(), lows.end(), c.wxh) - lows.begin();
+        const std::int64_t ended = std::lower_bound(highs.begin(), highs.end(), c.wxl) - highs.begin();
+        pairs += std::max<std::int64_t>(0, before - ended) * ce.most;
+      }
       if (pairs > OB_PAUSE_PAIRS) return false;
     }
   }
