@@ -528,7 +528,7 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
       ASSERT_EQ(st, 0);
     }
     std::mt19937 rng(77 + part);
-    std::uniform_real_distribution<float> pos(-5, 65), ext(0.0f, 0.8f);
+    std::uniform_real_distribution<float> pos(-5, 65), ext(-0.4f, 0.8f);  // below 0: degenerate corners too
     int differ = 0, met = 0;
     for (const auto& t : tools) {
       tool(t[0], t[1]);
