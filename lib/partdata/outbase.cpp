@@ -797,21 +797,27 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     any = true;
     if (limits) {
       if (ce.wild) return false;
-      if (rot) {
-        pairs += ce.pairs;
-      } else {
-        // Only facets that reach into the window in X are cut: those that
-        // start before its end, less those that end before its start.
-        const auto& lows = ce.xlows;
-        const auto& highs = ce.xhighs;
-        const std::int64_t before = std::upper_bound(lows.begin(), lows.end(), c.wxh) - lows.begin();
-        const std::int64_t ended = std::lower_bound(highs.begin(), highs.end(), c.wxl) - highs.begin();
-        pairs += std::max<std::int64_t>(0, before - ended) * ce.most;
-      }
-      if (pairs > OB_PAUSE_PAIRS) return false;
+      pairs += ce.pairs;
     }
   }
   if (!any) return false;
+  if (limits && pairs > OB_PAUSE_PAIRS) {
+    if (rot) return false;
+    // Only facets that reach into the window in X are cut: those that start
+    // before its end, less those that end before its start.
+    pairs = 0;
+    for (std::size_t i = 0; i < g.entries.size(); ++i) {
+      if (g.active[i] != stamp) continue;
+      const CEntry& ce = g.entries[i];
+      const EntryCtx& c = g.ctx[i];
+      const auto& lows = ce.xlows;
+      const auto& highs = ce.xhighs;
+      const std::int64_t before = std::upper_bound(lows.begin(), lows.end(), c.wxh) - lows.begin();
+      const std::int64_t ended = std::lower_bound(highs.begin(), highs.end(), c.wxl) - highs.begin();
+      pairs += std::max<std::int64_t>(0, before - ended) * ce.most;
+      if (pairs > OB_PAUSE_PAIRS) return false;
+    }
+  }
 
   g.cand.clear();
   const float tol = g.tol;
