@@ -463,9 +463,11 @@ struct Grid {
   // -1 for a facet of the always list (low half).
   std::vector<std::uint64_t> cand;
   std::vector<int> row_lo, row_hi;  // cells of each row a turned query visits
+  float q_emax = 0, q_eamax = 0, q_wmax = 0;  // of the entries the last query marked
   std::uint32_t stamp = 0;
 };
 Grid grid;
+unsigned grid_builds = 0;  // counts the grid builds, for what is made of a grid
 
 void frame_key(int* status, float* m) { *status = rep_get_to_calc(1, m); }
 
@@ -487,6 +489,7 @@ constexpr int kMaxCellsPerSide = 2048;
 void build_grid() {
   Grid& g = grid;
   g = Grid{};
+  ++grid_builds;
   g.generation = lb_generation();
   g.factor = lb_factor();
   frame_key(&g.frame_status, g.frame_m);
@@ -660,6 +663,24 @@ void build_grid() {
       }
     }
   }
+  // Highest facets first in each cell, so that a point query can leave the
+  // rest of a cell once they cannot lift its height.
+  for (std::size_t i = 0; i < ncells; ++i) {
+    const std::size_t b = static_cast<std::size_t>(g.start[i]), e = static_cast<std::size_t>(g.start[i + 1]);
+    std::vector<std::size_t> idx(e - b);
+    for (std::size_t k = 0; k < idx.size(); ++k) idx[k] = b + k;
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t u, std::size_t v) {
+      return g.refs[u].zmax > g.refs[v].zmax;
+    });
+    std::vector<CRef> rs(idx.size());
+    std::vector<std::uint32_t> fs(idx.size());
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      rs[k] = g.refs[idx[k]];
+      fs[k] = g.first_cells[idx[k]];
+    }
+    std::copy(rs.begin(), rs.end(), g.refs.begin() + static_cast<std::ptrdiff_t>(b));
+    std::copy(fs.begin(), fs.end(), g.first_cells.begin() + static_cast<std::ptrdiff_t>(b));
+  }
   g.active.assign(g.entries.size(), 0);
   g.ctx.resize(g.entries.size());
   g.base.resize(g.entries.size());
@@ -742,7 +763,8 @@ std::uint64_t candidate(int id, int ref) {
 // section piece in the band. False when no entry counts, or (with limits)
 // when the entries that count may hold more than OB_PAUSE_PAIRS pairs of
 // section or a facet read from the file.
-bool gather(const Query& q, bool limits = false, bool in_order = true, bool point = false) {
+bool gather(const Query& q, bool limits = false, bool in_order = true, bool point = false,
+            bool entries_only = false) {
   Grid& g = grid;
   if (!grid_current()) build_grid();
   if (++g.stamp == 0) {
@@ -819,6 +841,10 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     }
   }
 
+  g.q_emax = emax;
+  g.q_eamax = eamax;
+  g.q_wmax = wmax;
+  if (entries_only) return true;
   g.cand.clear();
   const float tol = g.tol;
   for (int id : g.always) {
@@ -1567,6 +1593,238 @@ bool direct_height(const Query& q, float y, float* height) {
   return true;
 }
 
+// ---- Point heights with what the tool makes of the grid.
+//
+// What depends on the tool but not on the point is made once per corner
+// radius and radius: each facet's offset box in a grid of its own, so that
+// the sections through a point come from one cell, and the samples the
+// facets of each cell can give at most. The samples are then taken cell by
+// cell, the highest facets first, until a cell's next facet cannot lift the
+// height. As in direct_height, the result is that of the tables bit for
+// bit, or false.
+
+struct ToolGrid {
+  bool built = false;
+  unsigned grid_id = 0;
+  float a = 0, r = 0;
+  std::vector<float> obox;           // offset box of each facet (4 floats; grid facets)
+  std::vector<int> start, ids;       // facets whose offset box meets each cell
+  std::vector<int> always;           // facets whose offset box covers many cells
+  std::vector<double> cell_samples;  // samples the refs of each cell can give at most
+  double always_samples = 0;
+};
+ToolGrid tool_grid;
+
+ToolGrid& tool_grid_for(float a, float r) {
+  Grid& g = grid;
+  ToolGrid& t = tool_grid;
+  if (t.built && t.grid_id == grid_builds && std::memcmp(&t.a, &a, sizeof a) == 0 &&
+      std::memcmp(&t.r, &r, sizeof r) == 0) {
+    return t;
+  }
+  t = ToolGrid{};
+  t.grid_id = grid_builds;
+  t.a = a;
+  t.r = r;
+  std::vector<EntryCtx> base(g.entries.size());
+  for (std::size_t i = 0; i < g.entries.size(); ++i) base[i] = entry_base(a, r, g.entries[i].e);
+  const std::size_t nf = g.facets.size();
+  t.obox.assign(nf * 4, 0.0f);
+  const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
+  t.start.assign(ncells + 1, 0);
+  auto cells = [&](const float* b, int* c) {
+    c[0] = std::clamp(static_cast<int>(std::floor((b[0] - g.x0) / g.cell)), 0, g.nx - 1);
+    c[1] = std::clamp(static_cast<int>(std::floor((b[1] - g.x0) / g.cell)), 0, g.nx - 1);
+    c[2] = std::clamp(static_cast<int>(std::floor((b[2] - g.y0) / g.cell)), 0, g.ny - 1);
+    c[3] = std::clamp(static_cast<int>(std::floor((b[3] - g.y0) / g.cell)), 0, g.ny - 1);
+  };
+  std::vector<char> wide(nf, 0);
+  for (std::size_t i = 0; i < nf; ++i) {
+    const CFacet& f = g.facets[i];
+    if (f.pt < 0 || ncells == 0) continue;
+    const EntryCtx& c = base[static_cast<std::size_t>(f.entry)];
+    float sh[3];
+    offset_shift(f.n, c.e, a, r, sh);
+    float* ob = &t.obox[4 * i];
+    ob[0] = f.box[0] + sh[0] - 0.002f;
+    ob[1] = f.box[1] + sh[0] + 0.002f;
+    ob[2] = f.box[2] + sh[1] - 0.002f;
+    ob[3] = f.box[3] + sh[1] + 0.002f;
+    if (!(std::isfinite(ob[0]) && std::isfinite(ob[1]) && std::isfinite(ob[2]) && std::isfinite(ob[3]))) {
+      wide[i] = 1;
+      continue;
+    }
+    int cc[4];
+    cells(ob, cc);
+    if (static_cast<std::int64_t>(cc[1] - cc[0] + 1) * (cc[3] - cc[2] + 1) > kBigCells) {
+      wide[i] = 1;
+      continue;
+    }
+    for (int cy = cc[2]; cy <= cc[3]; ++cy) {
+      for (int cx = cc[0]; cx <= cc[1]; ++cx) ++t.start[static_cast<std::size_t>(cy) * g.nx + cx + 1];
+    }
+  }
+  for (std::size_t i = 0; i < ncells; ++i) t.start[i + 1] += t.start[i];
+  t.ids.resize(static_cast<std::size_t>(t.start[ncells]));
+  std::vector<int> fill(t.start.begin(), t.start.end() - 1);
+  for (std::size_t i = 0; i < nf; ++i) {
+    const CFacet& f = g.facets[i];
+    if (f.pt < 0) continue;
+    if (wide[i]) {
+      t.always.push_back(static_cast<int>(i));
+      continue;
+    }
+    int cc[4];
+    cells(&t.obox[4 * i], cc);
+    for (int cy = cc[2]; cy <= cc[3]; ++cy) {
+      for (int cx = cc[0]; cx <= cc[1]; ++cx) {
+        t.ids[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] = static_cast<int>(i);
+      }
+    }
+  }
+  t.cell_samples.assign(ncells, 0.0);
+  for (std::size_t cell = 0; cell < ncells; ++cell) {
+    double sum = 0;
+    for (int j = g.start[cell]; j < g.start[cell + 1]; ++j) {
+      const CRef& rf = g.refs[static_cast<std::size_t>(j)];
+      sum += sample_bound(rf.perim, rf.count, base[static_cast<std::size_t>(rf.entry)].spacing);
+    }
+    t.cell_samples[cell] = sum;
+  }
+  for (int id : g.always) {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (f.pt < 0) continue;
+    t.always_samples += sample_bound(f.perim, f.count, base[static_cast<std::size_t>(f.entry)].spacing);
+  }
+  t.built = true;
+  return t;
+}
+
+bool direct_fast(const Query& q, float y, float* height) {
+  Grid& g = grid;
+  if (!gather(q, true, false, true, true)) return false;
+  if (g.nx <= 0) return false;
+  const ToolGrid& t = tool_grid_for(q.a, q.r);
+  const std::uint32_t stamp = g.stamp;
+  const bool torus = q.r > 0.0f;
+  const float x = q.x;
+  float h = OB_NOTHING;
+  // Sections through the point.
+  auto section = [&](int id) -> bool {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return true;
+    const float* ob = &t.obox[4 * static_cast<std::size_t>(id)];
+    if (!(x >= ob[0] && x <= ob[1] && y >= ob[2] && y <= ob[3])) return true;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(f.entry)];
+    const float* src = &g.pts[static_cast<std::size_t>(f.pt) * 3];
+    int count = f.count;
+    bool reached = false;
+    for (int i = 0; i + 1 < count && !reached; ++i) {
+      const float px = src[3 * i], sx0 = src[3 * i + 3];
+      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
+    }
+    if (!reached) return true;
+    float sh[3];
+    offset_shift(f.n, c.e, q.a, q.r, sh);
+    for (int i = 0; i < count; ++i) {
+      facet_buf[3 * i] = src[3 * i] + sh[0];
+      facet_buf[3 * i + 1] = src[3 * i + 1] + sh[1];
+      facet_buf[3 * i + 2] = src[3 * i + 2] + sh[2];
+    }
+    int np = 0;
+    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+    for (int i = 0; i < np; ++i) {
+      const float* p = facet_table + OB_ENTRY * i;
+      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+      if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+      float z;
+      if (y2 - y1 >= 0.001f) {
+        z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+      } else {
+        z = std::max(z1, z2);
+      }
+      if (z > h) h = z;
+    }
+    return true;
+  };
+  {
+    const int cx = std::clamp(static_cast<int>(std::floor((static_cast<double>(x) - g.x0) / g.cell)), 0, g.nx - 1);
+    const int cy = std::clamp(static_cast<int>(std::floor((static_cast<double>(y) - g.y0) / g.cell)), 0, g.ny - 1);
+    const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+    for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
+      if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
+    }
+    for (int id : t.always) {
+      if (!section(id)) return false;
+    }
+  }
+  // The cells the samples can come from (as gather for a point).
+  const float tol = g.tol;
+  const double wmax = g.q_wmax;
+  const double shift = static_cast<double>(g.q_eamax) * g.hmax + std::fabs(static_cast<double>(q.r));
+  const double rx0 = static_cast<double>(q.xlow) - wmax - tol, rx1 = static_cast<double>(q.xhigh) + wmax + tol;
+  const double band = static_cast<double>(q.a) + q.r;
+  const double ryy = std::max(wmax, g.q_emax + shift * 1.001 - band) + tol;
+  const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
+  auto cell_range = [&](double lo, double hi, double o, int n, int* ia, int* ib) {
+    double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
+    fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
+    fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
+    *ia = static_cast<int>(fa);
+    *ib = static_cast<int>(fb);
+    return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
+  };
+  int ix0 = 0, ix1 = -1, iy0 = 0, iy1 = -1;
+  const bool cells_met = cell_range(rx0, rx1, g.x0, g.nx, &ix0, &ix1) &&
+                         cell_range(ry0, ry1, g.y0, g.ny, &iy0, &iy1);
+  double samples = t.always_samples;
+  float rho_max = 0.0f;
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
+  }
+  if (cells_met) {
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      for (int cx = ix0; cx <= ix1; ++cx) samples += t.cell_samples[static_cast<std::size_t>(cy) * g.nx + cx];
+    }
+  }
+  if (!(samples <= OB_MAX_EDGES)) return false;
+  float odd = -kInf;
+  auto take = [&](int entry, const float* box, float zmax, int pt, int count) {
+    if (g.active[static_cast<std::size_t>(entry)] != stamp) return;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    if (box[1] + tol < c.wxl || box[0] - tol > c.wxh || box[3] + tol < c.wyl || box[2] - tol > c.wyh) return;
+    const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
+    const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
+    const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
+    if (!(cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room)) > h)) return;
+    h = facet_samples(q, c, &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, torus ? nullptr : &odd);
+  };
+  if (cells_met) {
+    const double top = cand_bound(0.0f, rho_max, q.r, 0.0, 0.0);  // above any candidate less zmax
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      for (int cx = ix0; cx <= ix1; ++cx) {
+        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+        for (int j = g.start[cell], je = g.start[cell + 1]; j < je; ++j) {
+          const CRef& rf = g.refs[static_cast<std::size_t>(j)];
+          if (!(static_cast<double>(rf.zmax) + top + 1.0e-5 * (1.0 + std::fabs(rf.zmax)) > h)) break;
+          const std::uint32_t first = g.first_cells[static_cast<std::size_t>(j)];
+          if (cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+          if (cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+          take(rf.entry, rf.box, rf.zmax, rf.pt, rf.count);
+        }
+      }
+    }
+  }
+  for (int id : g.always) {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (f.pt < 0) return false;
+    take(f.entry, f.box, f.zmax, f.pt, f.count);
+  }
+  if (!torus && odd > h) return false;
+  *height = h;
+  return true;
+}
+
 // ---- Profile pieces with a shorter edge table.
 //
 // Along a profile piece the height at each sample yu is at least the highest
@@ -1854,7 +2112,7 @@ void outbzpt(const float* x, const float* y, const float* extra, float* height, 
     return;
   }
   if (use_index && use_shortcuts && no_rotation(q.m) && finite_query(q) &&
-      direct_height(q, *y, height)) {
+      (direct_fast(q, *y, height) || direct_height(q, *y, height))) {
     return;
   }
   tables(q);
