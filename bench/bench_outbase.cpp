@@ -2,8 +2,9 @@
 // generated part of about 100,000 facets (a wavy surface of 96,800
 // triangles and 800 wall quads, 100 facets per index entry), for a flat, a
 // ball and a torus tool, through the grid (index 1) and by the plain scan of
-// every facet (index 0); the first query after outbini; the loading of the
-// model with the first query; point queries on a part 16 times denser.
+// every facet (index 0); the first query and the first 300 queries after
+// outbini; the loading of the model with the first query; point queries on
+// a part 16 times denser.
 //
 //   bench_outbase --benchmark_filter=Point
 #include <benchmark/benchmark.h>
@@ -77,9 +78,11 @@ void points(benchmark::State& state, int density) {
   float extra = 0.0f, h = 0.0f;
   int st = 0;
   {
-    // Whatever the first query builds is not timed here.
-    float x = 1, y = 1;
-    outbzpt(&x, &y, &extra, &h, &st);
+    // Whatever the first queries build is not timed here.
+    for (int i = 0; i < 300; ++i) {
+      float x = 1.0f + 0.5f * static_cast<float>(i % 40), y = 1.0f + 0.5f * static_cast<float>(i / 40);
+      outbzpt(&x, &y, &extra, &h, &st);
+    }
   }
   for (auto _ : state) {
     float x = pos(rng), y = pos(rng);
@@ -144,6 +147,28 @@ void BM_FirstQuery(benchmark::State& state) {
   outb_use_index(true);
 }
 
+// The first 300 point queries after outbini, with what they build for the
+// tool after a few hundred queries; items are queries.
+void BM_FirstQueries(benchmark::State& state) {
+  setup(state);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> pos(0.0f, kSize);
+  const auto& t = kTools[state.range(0)];
+  const int n = 1;
+  float extra = 0.0f, h = 0.0f;
+  int st = 0;
+  for (auto _ : state) {
+    outbini(&t[0], &t[1], &n);
+    for (int i = 0; i < 300; ++i) {
+      float x = pos(rng), y = pos(rng);
+      outbzpt(&x, &y, &extra, &h, &st);
+    }
+    benchmark::DoNotOptimize(h);
+  }
+  state.SetItemsProcessed(state.iterations() * 300);
+  outb_use_index(true);
+}
+
 // Point queries on the part 16 times denser (about 1.55 million facets).
 void BM_PointDense(benchmark::State& state) { points(state, 16); }
 
@@ -162,6 +187,7 @@ void grid_only(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Point)->Apply(tools)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Profile)->Apply(tools)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstQuery)->Apply(grid_only)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstQueries)->Apply(grid_only)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PointDense)->Apply(grid_only)->Unit(benchmark::kMicrosecond);
 

@@ -1613,15 +1613,61 @@ struct ToolGrid {
   std::vector<double> cell_samples;  // samples the refs of each cell can give at most
   double always_samples = 0;
 };
-ToolGrid tool_grid;
+// A few tools at once, so that queries with a few extra radii in turn do not
+// make them again and again; the one used longest ago gives way.
+constexpr int kToolGrids = 3;
+ToolGrid tool_grids[kToolGrids];
+unsigned tool_grid_uses[kToolGrids] = {};
+unsigned tool_grid_clock = 0;
+
+// A tool is made only for a corner radius and radius that have served this
+// many point queries since outbini: a few queries with a radius of their own
+// do not pay for it.
+constexpr unsigned kToolGridAfter = 256;
+struct ToolUse {
+  float a = 0, r = 0;
+  unsigned n = 0, last = 0;
+};
+ToolUse tool_uses[8];
+
+void forget_tool_grids() {
+  for (ToolGrid& t : tool_grids) t = ToolGrid{};
+  for (ToolUse& u : tool_uses) u = ToolUse{};
+}
+
+// Counts a point query with the corner radius a and radius r; true once
+// they have served enough to make their tool grid.
+bool tool_grid_due(float a, float r) {
+  ++tool_grid_clock;
+  int slot = 0;
+  for (int k = 0; k < 8; ++k) {
+    ToolUse& u = tool_uses[k];
+    if (u.n > 0 && std::memcmp(&u.a, &a, sizeof a) == 0 && std::memcmp(&u.r, &r, sizeof r) == 0) {
+      u.last = tool_grid_clock;
+      if (u.n < kToolGridAfter) ++u.n;
+      return u.n >= kToolGridAfter;
+    }
+    if (tool_uses[k].last < tool_uses[slot].last) slot = k;
+  }
+  tool_uses[slot] = ToolUse{a, r, 1, tool_grid_clock};
+  return kToolGridAfter <= 1;
+}
 
 ToolGrid& tool_grid_for(float a, float r) {
   Grid& g = grid;
-  ToolGrid& t = tool_grid;
-  if (t.built && t.grid_id == grid_builds && std::memcmp(&t.a, &a, sizeof a) == 0 &&
-      std::memcmp(&t.r, &r, sizeof r) == 0) {
-    return t;
+  ++tool_grid_clock;
+  int slot = 0;
+  for (int k = 0; k < kToolGrids; ++k) {
+    ToolGrid& t = tool_grids[k];
+    if (t.built && t.grid_id == grid_builds && std::memcmp(&t.a, &a, sizeof a) == 0 &&
+        std::memcmp(&t.r, &r, sizeof r) == 0) {
+      tool_grid_uses[k] = tool_grid_clock;
+      return t;
+    }
+    if (tool_grid_uses[k] < tool_grid_uses[slot]) slot = k;
   }
+  tool_grid_uses[slot] = tool_grid_clock;
+  ToolGrid& t = tool_grids[slot];
   t = ToolGrid{};
   t.grid_id = grid_builds;
   t.a = a;
@@ -1702,6 +1748,7 @@ ToolGrid& tool_grid_for(float a, float r) {
 
 bool direct_fast(const Query& q, float y, float* height) {
   Grid& g = grid;
+  if (!tool_grid_due(q.a, q.r)) return false;
   if (!gather(q, true, false, true, true)) return false;
   if (g.nx <= 0) return false;
   const ToolGrid& t = tool_grid_for(q.a, q.r);
@@ -2076,6 +2123,7 @@ std::int64_t piece_intervals(float ya, float yb, float step) {
 }  // namespace
 
 void outbini(const float* rc, const float* r, const int* n) {
+  forget_tool_grids();
   outbframe(n, tool.matrix);
   tool.rc = *rc;
   tool.r = *r;
@@ -2405,4 +2453,5 @@ void outbase_reset() {
   use_index = true;
   use_shortcuts = true;
   grid = Grid{};
+  forget_tool_grids();
 }

@@ -41,7 +41,10 @@ constexpr int OB_ENTRY = 4;
 constexpr float OB_PIECE = 100.0f;
 
 // Sets the tool (corner radius rc, radius R) and loads frame 3 from the file
-// of tool path n (outbframe); the query matrix is no rotation.
+// of tool path n (outbframe); the query matrix is no rotation. What the
+// queries made for the tool before (per corner radius) is forgotten; it is
+// made again for a corner radius once it has served a few hundred point
+// queries.
 void outbini(const float* rc, const float* r, const int* n);
 
 // Height at (x, y) with the extra radius. Status 1 (height not set) when a
