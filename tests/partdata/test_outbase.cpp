@@ -542,10 +542,12 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
         outb_use_index(false);
         outbzpt(&x, &y, &extra, &h[2], &st[2]);
       };
-      for (int q = 0; q < 150; ++q) {
+      // Many queries with one extra radius: past a few hundred the tool's
+      // own grid serves them.
+      for (int q = 0; q < 450; ++q) {
         float h[3] = {1, 2, 3};
         int st[3] = {-1, -2, -3};
-        heights(pos(rng), pos(rng), ext(rng), h, st);
+        heights(pos(rng), pos(rng), q < 300 ? 0.25f : ext(rng), h, st);
         EXPECT_TRUE(st[0] == 0 && st[1] == 0 && st[2] == 0);
         if (std::memcmp(&h[0], &h[1], 4) != 0 || std::memcmp(&h[0], &h[2], 4) != 0) ++differ;
         if (h[0] > -90000) ++met;
@@ -577,7 +579,7 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
     outb_use_index(true);
     outb_use_shortcuts(true);
     EXPECT_EQ(differ, 0) << "part " << part;
-    EXPECT_GT(met, 300) << "part " << part;
+    EXPECT_GT(met, 1000) << "part " << part;
   }
 }
 
@@ -609,6 +611,13 @@ TEST_F(Drop, ShortcutsKeepTheOrderOfTheEdgeTable) {
     for (int s = 0; s < 2; ++s) {
       outb_use_shortcuts(s == 0);
       outbzpt(&x, &y, &extra, &hp[s], &st);
+      // Past a few hundred queries with one radius the tool's own grid
+      // serves them: the same height.
+      for (int i = 0; s == 0 && k % 8 == 0 && i < 300; ++i) {
+        float again = 0;
+        outbzpt(&x, &y, &extra, &again, &st);
+        EXPECT_EQ(std::memcmp(&again, &hp[0], 4), 0) << k << " " << i;
+      }
       float x1 = 0, y1 = 0, x2 = 0, y2 = 3, step = 1.5f;  // samples at 0, 1, 2, 3
       outbprof(&x1, &y1, &x2, &y2, &extra, &step, (s == 0 ? pa : pb).data(), &n[s], 10);
     }
@@ -648,6 +657,13 @@ TEST_F(Drop, ShortcutsLeaveSamplesBelowTheSections) {
     for (int s = 0; s < 2; ++s) {
       outb_use_shortcuts(s == 0);
       outbzpt(&x, &y, &extra, &hp[s], &st);
+      // Past a few hundred queries with one radius the tool's own grid
+      // serves them: the same height.
+      for (int i = 0; s == 0 && k % 8 == 0 && i < 300; ++i) {
+        float again = 0;
+        outbzpt(&x, &y, &extra, &again, &st);
+        EXPECT_EQ(std::memcmp(&again, &hp[0], 4), 0) << k << " " << i;
+      }
       float x1 = 0, y1 = 0, x2 = 0, y2 = 3, step = 1.5f;  // samples at 0, 1, 2, 3
       outbprof(&x1, &y1, &x2, &y2, &extra, &step, (s == 0 ? pa : pb).data(), &n[s], 10);
     }
