@@ -146,6 +146,6 @@ int main() {
   nbclose(stock.get());
 
   zb_delete();
-  zb_delete_tool(zmap_engine_tool());
+  zmap_delete_engine_tool();
   return 0;
 }
