@@ -277,7 +277,7 @@ CentreParams centre_params(float s1, float s2, float s3, const float* limit) {
 
 // ---- runs --------------------------------------------------------------------------
 
-int pt_out(int unit, const CentreParams& p, bool constant_y, Run& run, int& end) {
+int pt_out(int unit, const CentreParams& p, bool constant_y, RunSamples& run, int& end) {
   static std::vector<float> v;
   v.clear();
   run.s.clear(), run.vertex.clear(), run.groups = 0;
@@ -596,7 +596,7 @@ void centre() {
   if (exists("$TMP/outil804.res"))
     dirs.push_back({"$TMP/outil804.res", "$TMP/diff2.res", "$TMP/segy.res", saturate_trunc(ymax - ymin)});
 
-  static Run run;
+  static RunSamples run;
   static Group gr;
   static std::vector<Segment> sel;
   static std::vector<float> boundary;

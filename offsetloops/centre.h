@@ -144,7 +144,7 @@ CentreParams centre_params(float s1, float s2, float s3, const float* limit);
 // m/m of it (the last one the vertex itself), m = int(edge length / h) + 1,
 // the length leaving out the line's constant coordinate, which every sample
 // takes from V1. vertex is 1 for S1 and for each edge's last sample.
-struct Run {
+struct RunSamples {
   std::vector<float> s;    // three floats a sample
   std::vector<int> vertex;
   int groups = 0;          // G
@@ -163,7 +163,7 @@ struct Run {
 // CTR_RUN_MAX vertices " procedure pt_out variable inter", more than
 // CTR_SAMPLE_MAX samples "procedure pt_out variable sec2", G + 1 above
 // CTR_GROUP_MAX " procedure pt_out variable nsec2".
-int pt_out(int unit, const CentreParams& p, bool constant_y, Run& run, int& end);
+int pt_out(int unit, const CentreParams& p, bool constant_y, RunSamples& run, int& end);
 
 // One group's samples P(1..k) with their vertex flags and near flags (1 far,
 // 0 near).

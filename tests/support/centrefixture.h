@@ -48,7 +48,7 @@ class CentreTest : public ::testing::Test {
   }
 
   // Runs the step in-process; its console.
-  std::string run() {
+  std::string step() {
     testing::internal::CaptureStdout();
     centre();
     return testing::internal::GetCapturedStdout();
