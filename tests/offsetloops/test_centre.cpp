@@ -259,9 +259,11 @@ TEST_F(NarrowRuns, CentrePointOfARunAcrossTheStrip) {
   // The farthest resampled point of the first run lies on the strip's middle.
   EXPECT_EQ(c->points[0].x, 0.0f);
   EXPECT_NEAR(c->points[0].y, 1.0f, 0.011f);
-  // Two resampled points: their midpoint, by hand.
-  EXPECT_EQ(c->bytes.substr(32),
-            reals({0, 1.00390625f, 0}) + std::string(4, '\0'));
+  // Record 1 the next free record, then the points in 12 of 16 bytes; the
+  // second run resamples to two points: their midpoint, by hand.
+  const Rec3 p = c->points[0];
+  EXPECT_EQ(c->bytes, ints({4}) + std::string(12, '\0') + reals({p.x, p.y, p.z}) + std::string(4, '\0') +
+                          reals({0, 1.00390625f, 0}) + std::string(4, '\0'));
   // The narrow runs are not written.
   EXPECT_EQ(tvrtest::read_file(tmp("diff1.res")), unf_file({reals({1, 0}), SEP}));
   EXPECT_FALSE(has("segy.res"));
@@ -350,6 +352,35 @@ TEST_F(Stops, MissingControlFiles) {
     EXPECT_TRUE(has("erreur.tmp"));
     std::filesystem::remove(tmp("erreur.tmp"));
     controls(1, 1, 0.01f, {cw::square(0, 0, 10, 10)});
+  }
+}
+
+// Tables that would overflow: error report 100 naming the routine and the
+// table, the marker left.
+TEST_F(Stops, FullTablesAreErrorHundred) {
+  struct Case {
+    const char* text;
+    std::vector<Polyline> previous;
+    Polyline run;
+  };
+  Polyline many;  // more window points than the windows hold
+  for (int i = 0; i <= CTR_WIN_POINTS_MAX; ++i) many.push_back({static_cast<float>(i % 1000), 20, 0});
+  Polyline dense;  // 10001 segments in one box
+  for (int i = 0; i <= CTR_SEL_MAX + 1; ++i) dense.push_back({5, static_cast<float>(i) * 1e-4f, 0});
+  const Case cases[] = {
+      {"procedure pt_out variable sec2", {cw::square(500, 500, 10, 4)}, {{5, 0, 0}, {5, 60000, 0}}},
+      {" procedure pt_out variable nsec2", {cw::square(500, 500, 10, 4)}, {{5, 0, 0}, {5, 49950, 0}}},
+      {" procedure gros_out variable xe", {many}, {{5, 0, 0}, {5, 4, 0}}},
+      {"procedure interet variable xer", {dense}, {{5, 0, 0}, {5, 4, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    controls(1, 1, 0.01f, c.previous);
+    cw::write_level_runs(tmp("outil803.res"), 1, 0, {c.run});
+    const std::string out = stopped();
+    EXPECT_NE(out.find(std::string("Error number  100 : ") + c.text + "\n"), std::string::npos) << out.substr(0, 300);
+    EXPECT_TRUE(has("erreur.tmp"));
+    std::filesystem::remove(tmp("erreur.tmp"));
   }
 }
 
