@@ -192,6 +192,19 @@ TEST_F(BandRemoval, SquareRegionAgainstItsBoundary) {
   EXPECT_FALSE(has("erreur.tmp"));
 }
 
+// limpas.tmp below s2 = 1: the band is 1 / (1 + 1) wide.
+TEST_F(BandRemoval, LimitNarrowsTheBand) {
+  controls(1, 1, 0.01f, {cw::square(0, 0, 10, 10)});
+  cw::write_limpas(tmp("limpas.tmp"), 0.6f);
+  cw::write_level_runs(tmp("outil803.res"), 1, 0, {{{5, 0, 0}, {5, 10, 0}}});
+  step();
+  const std::vector<Polyline> s = stretches("diff1.res");
+  ASSERT_EQ(s.size(), 2u);
+  ASSERT_EQ(s[0].size(), 2u);
+  EXPECT_NEAR(s[0][0].y, 0.5f, (10.0f / 11.0f) / 128.0f);
+  EXPECT_NEAR(s[0][1].y, 9.5f, (10.0f / 11.0f) / 128.0f);
+}
+
 // A far curve: the run's vertices come out unchanged; the shared sample of
 // two groups (here the second vertex, sample 101) once. Without halving each
 // group ends with a separator.
