@@ -3,6 +3,9 @@
 #   ./build.sh test    install what is missing, build (normal and sanitizer), run all tests
 #   ./build.sh build   install what is missing and build the normal tree only
 #   ./build.sh deps    install what is missing only
+#   ./build.sh sample  install what is missing, build the normal tree, make the
+#                      sample workzone in build/sample from samples/pocket.stl
+#                      and run zrough on it
 #   ./build.sh fuzz [seconds [harness...]]
 #                      build the fuzz harnesses (clang, libFuzzer, address and
 #                      undefined sanitizers) and run each (or the ones named,
@@ -115,6 +118,27 @@ fuzz_all() {  # seconds [harness...]
   return "$failed"
 }
 
+# ---- The sample run: a workzone made from samples/pocket.stl, roughed.
+sample_run() {
+  local dir="build/sample" rc=0
+  cd "$ROOT"
+  rm -rf "$dir"
+  mkdir -p "$dir/zone" "$dir/tmp"
+  export TVRHOME="$ROOT/install" TVRZONE="$ROOT/$dir/zone" TVRTMPDIR="$ROOT/$dir/tmp"
+  build/release/mkworkzone --stl samples/pocket.stl
+  build/release/zrough || rc=$?
+  local res="$dir/zone/outil1.res"
+  if [[ -f $res ]]; then
+    tr -d '\r' <"$res" | awk -v rc="$rc" -v res="$res" '
+      NR > 1 { n++; k[$4]++ }
+      END { printf "zrough exit %d; tool path %s: %d records (%d rapid, %d approach, %d cutting, %d markers)\n",
+              rc, res, n, k[-1001], k[-1002], k[-1003], k[-1004] }'
+  else
+    echo "zrough exit $rc; tool path $res: not written"
+  fi
+  return "$rc"
+}
+
 cmd="${1:-test}"
 case "$cmd" in
   deps) deps ;;
@@ -135,12 +159,17 @@ case "$cmd" in
     echo "== fuzz harnesses (short run) =="
     fuzz_all "${FUZZ_SECONDS:-20}"
     ;;
+  sample)
+    deps
+    configure_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    sample_run
+    ;;
   fuzz)
     deps
     fuzz_all "${2:-60}" "${@:3}"
     ;;
   *)
-    echo "usage: $0 [test|build|deps|fuzz [seconds]]" >&2
+    echo "usage: $0 [test|build|deps|sample|fuzz [seconds]]" >&2
     exit 2
     ;;
 esac

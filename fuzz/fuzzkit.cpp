@@ -1,8 +1,10 @@
 // Common ground of the fuzz harnesses (see fuzzkit.h).
 #include "fuzz/fuzzkit.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +106,29 @@ void forgive_live_blocks() {
 }
 
 std::size_t inputs_run = 0;
+bool exited_in_input = false;  // a guarded block of this input ended through an exit
+
+// The open file descriptors of the process.
+std::vector<int> open_fds() {
+  std::vector<int> fds;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    const int own = dirfd(d);
+    while (const dirent* e = readdir(d)) {
+      const int fd = std::atoi(e->d_name);
+      if (e->d_name[0] != '.' && fd != own) fds.push_back(fd);
+    }
+    closedir(d);
+  }
+  return fds;
+}
+
+// Streams that the skipped frames of an exit held open (their FILE objects
+// are part of the memory handed over) are closed once the input is over and
+// the library has closed its own.
+void close_new_fds(const std::vector<int>& before) {
+  for (int fd : open_fds())
+    if (std::find(before.begin(), before.end(), fd) == before.end()) ::close(fd);
+}
 std::string note_file;  // TVR_FUZZ_NOTE, taken before any input runs
 
 sigjmp_buf jump;
@@ -185,6 +210,7 @@ extern "C" [[noreturn]] void __wrap_exit(int code) {
     inside = false;
     tracking = false;
     exited = true;
+    exited_in_input = true;
     if (!overflow) forgive_live_blocks();
     siglongjmp(jump, 1);
   }
@@ -305,9 +331,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 // limit the process ends normally (the fuzz run counts as done), and notes
 // why in the file TVR_FUZZ_NOTE names.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<int> fds = open_fds();
+  exited_in_input = false;
   fuzzkit::fresh_zone();
   fuzz_input(data, size);
   fuzzkit::fresh_zone();
+  if (exited_in_input) close_new_fds(fds);
   ++inputs_run;
   if (held_bytes > held_limit) {
     if (!note_file.empty()) {

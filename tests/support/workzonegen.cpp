@@ -18,6 +18,10 @@
 #include "partdata/geometry.h"
 #include "partdata/liunite.h"
 #include "partdata/outildat.h"
+#include "partdata/outilres.h"
+#include "partdata/zsecu.h"
+#include "foundation/fichfuns.h"
+#include "recio/recio.h"
 #include "tests/support/modelwriter.h"
 #include "tests/support/partbuilder.h"
 
@@ -446,6 +450,46 @@ std::string summary(const Workzone& wz, const std::string& zone) {
   std::snprintf(buf, sizeof buf, "workzone %s: %d facets, %d levels (%.3f .. %.3f), %d plans, %d part, %d stock contours",
                 zone.c_str(), wz.facets, static_cast<int>(wz.levels.size()), first, last, plans, part, stock);
   return buf;
+}
+
+bool write_contour_path(const Workzone& wz, int& count, std::string& error) {
+  count = 0;
+  const int n = static_cast<int>(std::clamp(wz.items[1], -1e6f, 1e6f));
+  const float top = wz.part_box[5] + wz.items[17] + wz.items[19];
+  int found = 0;
+  ecrzma(&n, &top, &found);
+  if (found != 1) {
+    error = "cannot write the safety value of tool path " + std::to_string(n);
+    return false;
+  }
+  int st = 0;
+  const std::string res = tool_path(n, ".res", &st);
+  if (st != 0 || res.empty()) {
+    error = "cannot name the tool path file of tool path " + std::to_string(n);
+    return false;
+  }
+  const int unit = lunfre();
+  const int zero = 0;
+  const float dim = wz.items[2] + wz.items[9];
+  crfres(&unit, res.c_str(), static_cast<int>(res.size()), &zero, &dim);
+  auto put = [&](double x, double y, float z, int code) {
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    ecores(&unit, &fx, &fy, &z, &code);
+  };
+  for (const Level& lv : wz.levels) {
+    for (const Loop& loop : lv.part) {
+      if (loop.size() < 2) continue;
+      put(loop[0].x, loop[0].y, top, -1001);
+      put(loop[0].x, loop[0].y, lv.z, -1002);
+      for (std::size_t i = 1; i < loop.size(); ++i) put(loop[i].x, loop[i].y, lv.z, -1003);
+      ++count;
+    }
+  }
+  if (recio::close(unit) != 0) {
+    error = "cannot write " + res;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace workzonegen

@@ -78,4 +78,15 @@ bool write(const std::vector<stlpart::Triangle>& tris, const Workzone& wz, const
 // The summary line (without a line end) for the workzone directory name.
 std::string summary(const Workzone& wz, const std::string& zone);
 
+// The 3-D contour tool path of the workzone, for the relinker: every part
+// loop of every level as a closed contour at the level's height (a rapid
+// above its start at the clearance height, an approach onto its start, cut
+// records), levels from the top down, in the tool path file outil<N>.res
+// (N item 2) through crfres and ecores; and the tool path's safety value
+// (the part's top + items 18 and 20, through ecrzma). The parameter set
+// needs item 47 = 3 for the relinker to work on it (Options::sets).
+// Returns false with a message on a write failure; count receives the
+// number of contours written.
+bool write_contour_path(const Workzone& wz, int& count, std::string& error);
+
 }  // namespace workzonegen

@@ -2,7 +2,11 @@
 // benchmarks and the sample run.
 //
 //   mkworkzone --stl FILE [--set K=V]... [--dz D | --levels N] [--cell G]
-//              [--margin M] [--no-stock] [--big-endian]
+//              [--margin M] [--no-stock] [--big-endian] [--contour-path]
+//
+// --contour-path also writes the 3-D contour tool path of the part loops and
+// the tool path's safety value, with item 47 = 3 in the parameter set (the
+// input of the relinker).
 //
 // TVRHOME, TVRZONE and TVRTMPDIR name the installation, the workzone and its
 // temporary directory. Exit code 0, or 1 with a message on bad input or a
@@ -25,7 +29,7 @@ namespace {
 
 const char* const usage =
     "usage: mkworkzone --stl FILE [--set K=V]... [--dz D | --levels N] [--cell G] [--margin M]"
-    " [--no-stock] [--big-endian]\n";
+    " [--no-stock] [--big-endian] [--contour-path]\n";
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "mkworkzone: %s\n", message.c_str());
@@ -51,6 +55,7 @@ int main(int argc, char** argv) {
   std::string stl;
   workzonegen::Options opt;
   bool dz_given = false;
+  bool contour_path = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](const char*& out) {
@@ -82,6 +87,8 @@ int main(int argc, char** argv) {
       if (!value(v) || !real(v, opt.margin) || opt.margin < 0) return fail("--margin needs a distance of 0 or more");
     } else if (a == "--no-stock") {
       opt.stock = false;
+    } else if (a == "--contour-path") {
+      contour_path = true;
     } else if (a == "--big-endian") {
       opt.big_endian = true;
     } else {
@@ -99,14 +106,18 @@ int main(int argc, char** argv) {
     if (line > 0) m += " (line " + std::to_string(line) + ")";
     return fail(m);
   }
+  if (contour_path) opt.sets.insert(opt.sets.begin(), {47, 3.0f});
   workzonegen::Workzone wz;
   std::string error;
   if (!workzonegen::build(tris, opt, wz, error)) return fail(error);
   if (!workzonegen::write(tris, wz, opt, error)) return fail(error);
+  int contours = 0;
+  if (contour_path && !workzonegen::write_contour_path(wz, contours, error)) return fail(error);
 
   std::vector<char> zone(PATH_MAX + 2, '\0');
   std::strcpy(zone.data(), "$TVRZONE");
   expfile_c(zone.data(), static_cast<int>(zone.size()));
   std::printf("%s\n", workzonegen::summary(wz, zone.data()).c_str());
+  if (contour_path) std::printf("contour path: %d contours\n", contours);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
