@@ -2,8 +2,10 @@
 
 #include "contour/mathf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "contour/maths.h"
 #include "foundation/fichfuns.h"
@@ -153,4 +155,358 @@ void ramp_entry(const int* dir, const float* angle, const int* count, std::span<
   }
   put(ex, ey, RAMP_NOT_RAMP);
   recio::close(unit, recio::Disposition::Keep, recio::OnFail::Stop);
+}
+
+// ---- pocket sweep ------------------------------------------------------------
+
+namespace {
+
+constexpr float kSepRec = 99999.0f;
+
+int open_unformatted(const char* name, int mode) {
+  const int unit = lunfre();
+  int status = 0;
+  openuf(&unit, name, static_cast<int>(std::strlen(name)), &mode, &status);
+  if (mode != 2 && status != 0) return -1;  // nothing to read
+  return unit;
+}
+
+struct Outline {
+  int first = 0, last = -1;  // 0-based point range, inclusive
+  float xmin = 99999.0f, ymin = 99999.0f, xmax = -99999.0f, ymax = -99999.0f;
+  int count() const { return last - first + 1; }
+};
+
+struct Cut {
+  int outline;  // 0-based
+  int end;      // 0-based index of the segment's end point
+  float along;  // coordinate along the line
+  bool used = false;
+};
+
+struct Pocket {
+  std::vector<float> x, y;
+  std::vector<Outline> outlines;
+  float xmin = 99999.0f, ymin = 99999.0f, xmax = -99999.0f, ymax = -99999.0f;
+  float z = 0.0f;
+};
+
+void read_pocket(Pocket& p) {
+  const int unit = open_unformatted("$TMP/pk.tmp", 1);
+  p.outlines.emplace_back();
+  p.outlines.back().first = 0;
+  if (unit >= 0) {
+    for (;;) {
+      float x = 0, y = 0, z = 0;
+      if ((recio::read_unf(unit) >> x >> y >> z).end() != recio::IO_OK) break;
+      Outline& o = p.outlines.back();
+      if (x >= 99990.0f) {
+        if (o.count() >= 3) {
+          p.outlines.emplace_back();
+          p.outlines.back().first = static_cast<int>(p.x.size());
+          p.outlines.back().last = p.outlines.back().first - 1;
+        }
+        continue;
+      }
+      if (p.x.size() >= 10000) recio::stop("depassement !");
+      p.x.push_back(x);
+      p.y.push_back(y);
+      o.last = static_cast<int>(p.x.size()) - 1;
+      o.xmin = std::min(o.xmin, x);
+      o.ymin = std::min(o.ymin, y);
+      o.xmax = std::max(o.xmax, x);
+      o.ymax = std::max(o.ymax, y);
+      p.xmin = std::min(p.xmin, x);
+      p.ymin = std::min(p.ymin, y);
+      p.xmax = std::max(p.xmax, x);
+      p.ymax = std::max(p.ymax, y);
+      p.z = z;
+    }
+    recio::close(unit, recio::Disposition::Delete);
+  }
+  if (p.outlines.back().count() <= 0) p.outlines.pop_back();
+}
+
+// The intersections of the line (constant X when cx, else constant Y) at c.
+void line_cuts(const Pocket& p, bool cx, float c, std::vector<Cut>& cuts) {
+  cuts.clear();
+  const std::vector<float>& a = cx ? p.x : p.y;  // across the line
+  const std::vector<float>& b = cx ? p.y : p.x;  // along the line
+  for (int j = 0; j < static_cast<int>(p.outlines.size()); ++j) {
+    const Outline& o = p.outlines[j];
+    const float lo = cx ? o.xmin : o.ymin, hi = cx ? o.xmax : o.ymax;
+    if (!(lo < c && c < hi)) continue;
+    for (int i = o.first; i < o.last; ++i) {
+      const float a1 = a[i], a2 = a[i + 1];
+      if (!(std::fabs(a2 - a1) >= 1e-6f)) continue;
+      if (!(std::min(a1, a2) <= c && c < std::max(a1, a2))) continue;
+      const float v = b[i] + (c - a1) * (b[i + 1] - b[i]) / (a2 - a1);
+      cuts.push_back(Cut{j, i + 1, v});
+    }
+  }
+}
+
+// Ascending by the coordinate along the line, by selection of the smallest
+// remaining (the later one on ties).
+void sort_cuts(std::vector<Cut>& cuts) {
+  std::vector<Cut> rest = cuts, sorted;
+  while (!rest.empty()) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < rest.size(); ++i)
+      if (rest[i].along <= rest[best].along) best = i;
+    sorted.push_back(rest[best]);
+    rest.erase(rest.begin() + static_cast<long>(best));
+  }
+  cuts = sorted;
+}
+
+struct IntsecWriter {
+  int unit;
+  void put(float x, float y, int n) const { recio::write_unf(unit) << x << y << n; }
+};
+
+}  // namespace
+
+void pocket_sweep(int* offset_flag, const float* offset_radius, const int* line_kind,
+                  const int* mode, const float* spacing, const float* link_limit, int* direction,
+                  const float* start_offset) {
+  const int alternate = (*mode == 2 || *mode == 4) ? -1 : 1;
+  Pocket p;
+  read_pocket(p);
+  const IntsecWriter out{open_unformatted("$TMP/intsec.tmp", 2)};
+  float widest = 0.0f;
+  const float r = *offset_radius;
+  const float s = *spacing;
+  if (*offset_flag != 0) {
+    p.xmin -= r;
+    p.ymin -= r;
+    p.xmax += r;
+    p.ymax += r;
+  }
+  const bool cx = *line_kind == 1;
+  int dir = *direction == -1 ? -1 : 1;
+  // Line count, guarded: a spacing that is not positive gives no line.
+  int lines = 0;
+  const float first = cx ? p.xmin + *start_offset : p.ymax - *start_offset;
+  if (s > 0.0f) {
+    const float q = cx ? (p.xmax - first + s) / s : (p.ymin - first - s) / -s;
+    lines = q > 0.0f ? (q < 1.0e7f ? static_cast<int>(q) : 10000000) : 0;
+  }
+  std::vector<Cut> cuts, prev;
+  for (int l = 0; l < lines; ++l) {
+    float c = cx ? first + static_cast<float>(l) * s : first - static_cast<float>(l) * s;
+    float w = s;
+    if (*offset_flag != 0) {
+      if (cx && c > p.xmax - r / 2.0f + 1.0f) {
+        const float moved = p.xmax - r - 0.2f;
+        w = s - (c - moved);
+        if (w + std::max(r, s / 2.0f) < s)
+          w = s;
+        else
+          c = moved;
+      } else if (!cx && c < p.ymin + r / 2.0f - 1.0f) {
+        const float moved = p.ymin + r + 0.2f;
+        w = s - (moved - c);
+        if (w + std::max(r, s / 2.0f) < s)
+          w = s;
+        else
+          c = moved;
+      }
+    }
+    float cc = c;
+    int nudges = 0;
+    line_cuts(p, cx, cc, cuts);
+    while (cuts.size() % 2 == 1 && nudges < 100) {
+      cc += 0.01f;
+      ++nudges;
+      line_cuts(p, cx, cc, cuts);
+    }
+    if (cuts.empty() || cuts.size() % 2 == 1) {
+      // Nothing to join to across a line without chords.
+      prev.clear();
+      continue;
+    }
+    sort_cuts(cuts);
+    const int n = static_cast<int>(cuts.size());
+    std::vector<std::pair<int, int>> pairs;
+    if (dir == 1)
+      for (int i = 0; i + 1 < n; i += 2) pairs.emplace_back(i, i + 1);
+    else
+      for (int i = n - 1; i - 1 >= 0; i -= 2) pairs.emplace_back(i, i - 1);
+    const int pn = static_cast<int>(prev.size());
+    for (std::size_t q = 0; q < pairs.size(); ++q) {
+      const Cut& a = cuts[pairs[q].first];
+      const Cut& b = cuts[pairs[q].second];
+      // Join to the previous line.
+      for (int d = 0; d < pn; d += 2) {
+        Cut& pd = prev[d];
+        if (pd.used || pd.outline != a.outline) continue;
+        const float da = std::fabs(pd.along - a.along);
+        if (d + 2 < pn && d != pn - 2 && prev[d + 2].outline == a.outline &&
+            da > std::fabs(prev[d + 2].along - a.along))
+          continue;
+        bool closer = false;
+        for (std::size_t q2 = q + 1; q2 < pairs.size(); ++q2)
+          if (std::fabs(cuts[pairs[q2].first].along - pd.along) < da) closer = true;
+        if (closer) continue;
+        pd.used = true;
+        const int on = pd.outline + 1;
+        if (cx)
+          out.put(c - w, pd.along, on);
+        else
+          out.put(pd.along, c + w, on);
+        const Outline& o = p.outlines[pd.outline];
+        if (pd.end != a.end) {
+          // The outline points between the two segments in the pass
+          // direction, round the outline's start when needed. On a closed
+          // outline (last point = first point) that point is written once.
+          const bool closed = p.x[o.last] == p.x[o.first] && p.y[o.last] == p.y[o.first];
+          if (dir == 1) {
+            int i = pd.end;
+            int stop = a.end - 1;
+            if (closed && stop == o.first) stop = o.last;
+            for (int guard = 0; guard <= o.count(); ++guard) {
+              out.put(p.x[i], p.y[i], on);
+              if (i == stop) break;
+              i = i == o.last ? (closed ? o.first + 1 : o.first) : i + 1;
+            }
+          } else {
+            int i = pd.end - 1;
+            int stop = a.end;
+            if (closed && stop == o.last) stop = o.first;
+            if (closed && i == o.first && stop != o.first) i = o.last;
+            for (int guard = 0; guard <= o.count(); ++guard) {
+              out.put(p.x[i], p.y[i], on);
+              if (i == stop) break;
+              i = i == o.first ? (closed ? o.last - 1 : o.last) : i - 1;
+            }
+          }
+        }
+        break;
+      }
+      // The chord.
+      if (cx) {
+        out.put(c, a.along, a.outline + 1);
+        out.put(c, b.along, b.outline + 1);
+      } else {
+        out.put(a.along, c, a.outline + 1);
+        out.put(b.along, c, b.outline + 1);
+      }
+      out.put(kSepRec, kSepRec, a.outline + 1);
+      widest = std::max(widest, std::fabs(b.along - a.along));
+    }
+    dir *= alternate;
+    prev.clear();
+    if (dir == 1)
+      prev = cuts;
+    else
+      prev.assign(cuts.rbegin(), cuts.rend());
+  }
+  *direction = dir;
+  if (std::fabs(*start_offset) > widest && *mode != 2) {
+    recio::close(out.unit, recio::Disposition::Delete);
+    *offset_flag = 0;
+    return;
+  }
+  recio::close(out.unit, recio::Disposition::Keep, recio::OnFail::Stop);
+  optim0(spacing, &p.z, mode, line_kind, link_limit);
+  *offset_flag = 1;
+}
+
+void optim0(const float* spacing, const float* z, const int* mode, const int* line_kind,
+            const float* link_limit) {
+  struct Pass {
+    int first, last;  // 0-based point range
+    bool used = false;
+  };
+  std::vector<float> px, py;
+  std::vector<int> pn;
+  std::vector<Pass> passes;
+  const int in = open_unformatted("$TMP/intsec.tmp", 1);
+  if (in >= 0) {
+    int start = 0;
+    for (;;) {
+      float x = 0, y = 0;
+      int n = 0;
+      if ((recio::read_unf(in) >> x >> y >> n).end() != recio::IO_OK) break;
+      if (x >= 99990.0f) {
+        if (static_cast<int>(px.size()) > start) {
+          if (passes.size() >= 4999) recio::stop("depassement optim0 !");
+          passes.push_back(Pass{start, static_cast<int>(px.size()) - 1});
+          start = static_cast<int>(px.size());
+        }
+        continue;
+      }
+      if (px.size() >= 90000) recio::stop("depassement optim0 !");
+      px.push_back(x);
+      py.push_back(y);
+      pn.push_back(n);
+    }
+    recio::close(in, recio::Disposition::Delete);
+  }
+  if (passes.empty()) return;
+  const int out = open_unformatted("$TMP/pm.tmp", 2);
+  const bool cx = *line_kind == 1;
+  const float s = *spacing;
+  auto line_of = [&](int i) { return cx ? px[i] : py[i]; };
+  auto other_of = [&](int i) { return cx ? py[i] : px[i]; };
+  int cur = 0;
+  const int np = static_cast<int>(passes.size());
+  for (int iter = 0; iter < 100000; ++iter) {
+    if (cur < 0) {
+      for (int q = 0; q < np && cur < 0; ++q)
+        if (!passes[q].used) cur = q;
+      if (cur < 0) break;
+    }
+    Pass& ps = passes[cur];
+    // The join from the pass's first point to the start of its chord.
+    const float line = line_of(ps.last);
+    float join = 0.0f;
+    int begin = ps.first;
+    while (begin < ps.last - 1 && line_of(begin) != line) {
+      float d = 0;
+      pdist(px[begin], py[begin], 0.0f, px[begin + 1], py[begin + 1], 0.0f, d);
+      join += d;
+      ++begin;
+    }
+    const int from = join > *link_limit ? begin : ps.first;
+    for (int i = from; i <= ps.last; ++i) recio::write_unf(out) << px[i] << py[i] << *z << pn[i];
+    recio::write_unf(out) << kSepRec << kSepRec << kSepRec << 999;
+    const int end = ps.last;
+    ps.used = true;
+    cur = -1;
+    if (*mode != 1 && *mode != 2) continue;
+    int best = -1;
+    float bd = 0.0f;
+    for (int q = 0; q < np; ++q) {
+      const Pass& c = passes[q];
+      if (c.used) continue;
+      const float dl = std::fabs(line_of(c.last) - line_of(end));
+      if (dl < 0.001f || dl > s + 0.001f) continue;
+      if (*mode == 1 && other_of(c.first) > other_of(end)) continue;
+      const float d = std::fabs(px[c.first] - px[end]) + std::fabs(py[c.first] - py[end]);
+      if (best < 0 || d <= bd) {
+        best = q;
+        bd = d;
+      }
+    }
+    if (best < 0) continue;
+    // Given up when an unwritten pass of the line before it overlaps it.
+    const Pass& c = passes[best];
+    const float before = cx ? line_of(c.last) - s : line_of(c.last) + s;
+    const float c1 = std::min(other_of(c.first), other_of(c.last));
+    const float c2 = std::max(other_of(c.first), other_of(c.last));
+    bool overlap = false;
+    for (int q = 0; q < np && !overlap; ++q) {
+      const Pass& o = passes[q];
+      if (o.used || q == best || std::fabs(line_of(o.last) - before) > 0.001f) continue;
+      const float o1 = std::min(other_of(o.first), other_of(o.last));
+      const float o2 = std::max(other_of(o.first), other_of(o.last));
+      auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+      overlap = within(other_of(c.first), o1, o2) || within(other_of(c.last), o1, o2) ||
+                within(other_of(o.first), c1, c2) || within(other_of(o.last), c1, c2);
+    }
+    if (!overlap) cur = best;
+  }
+  recio::close(out, recio::Disposition::Keep, recio::OnFail::Stop);
 }

@@ -35,3 +35,43 @@ constexpr float RAMP_NOT_RAMP = -99999.0f;
 void ramp_entry(const int* dir, const float* angle, const int* count, std::span<const float> X,
                 std::span<const float> Y, const int* first, const int* last, const float* x,
                 const float* y, const float* ztop, const float* zentry);
+
+// ---- pocket sweep -------------------------------------------------------------
+//
+// pocket_sweep reads the closed outlines of a pocket from $TMP/pk.tmp
+// (unformatted records x, y, z; a record with x of 99990 or more separates
+// outlines; the file is deleted after reading), cuts them with parallel
+// lines, turns each inside chord into a pass joined along the outline to
+// the pass of the previous line, writes the passes to $TMP/intsec.tmp
+// (records x, y reals and the 1-based outline number as int32; (99999.0,
+// 99999.0, n) ends a pass) and hands them to optim0, which orders them into
+// $TMP/pm.tmp (records x, y, z reals and the outline number as int32;
+// (99999.0, 99999.0, 99999.0, 999) ends a pass).
+//
+//   offset_flag  in: not 0 to sweep the box enlarged by offset_radius;
+//                out: 1 when pm.tmp was written through optim0, 0 when the
+//                sweep gave no usable result
+//   line_kind    1: lines of constant X; 2: lines of constant Y
+//   mode         1 to 4: 2 and 4 reverse the pass direction from one line
+//                to the next; 1 and 2 let optim0 chain passes
+//   spacing      distance between the lines (not positive: no line)
+//   link_limit   longest join along the outline that optim0 keeps
+//   direction    in/out: 1 chords taken from the low end, -1 from the high
+//                end; returned as updated after the last line
+//   start_offset distance of the first line from the box edge
+//
+// More than 10000 outline points stop the run with "depassement !". A line
+// whose intersection count stays odd after 100 nudges of 0.01 is taken as
+// a line without intersections.
+void pocket_sweep(int* offset_flag, const float* offset_radius, const int* line_kind,
+                  const int* mode, const float* spacing, const float* link_limit, int* direction,
+                  const float* start_offset);
+
+// Orders the passes of $TMP/intsec.tmp (deleted after reading) into
+// $TMP/pm.tmp at height z; modes 1 and 2 chain each pass to the nearest
+// fitting pass of a neighbouring line, 3 and 4 keep the file's order. A join
+// longer than link_limit is left out. More than 90000 points or 4999
+// passes stop the run with "depassement optim0 !". With no pass, pm.tmp is
+// not written.
+void optim0(const float* spacing, const float* z, const int* mode, const int* line_kind,
+            const float* link_limit);
