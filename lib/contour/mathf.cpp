@@ -510,3 +510,364 @@ void optim0(const float* spacing, const float* z, const int* mode, const int* li
   }
   recio::close(out, recio::Disposition::Keep, recio::OnFail::Stop);
 }
+
+// ---- zig-zag family -------------------------------------------------------------
+
+namespace {
+
+struct PolyBox {
+  float xmin = 1e30f, ymin = 1e30f, xmax = -1e30f, ymax = -1e30f;
+  bool any = false;
+};
+
+PolyBox box_of(int n, std::span<const float> X, std::span<const float> Y) {
+  PolyBox b;
+  for (int i = 0; i < n; ++i) {
+    if (X[i] >= 99990.0f) continue;
+    b.any = true;
+    b.xmin = std::min(b.xmin, X[i]);
+    b.xmax = std::max(b.xmax, X[i]);
+    b.ymin = std::min(b.ymin, Y[i]);
+    b.ymax = std::max(b.ymax, Y[i]);
+  }
+  return b;
+}
+
+void zz_need(const char* routine, std::span<float> s, long count) {
+  if (count > 0 && static_cast<long>(s.size()) < count)
+    recio::stop(std::string(routine) + ": list too short");
+}
+
+struct SubChord {
+  float x1, y1, x2, y2;
+};
+
+}  // namespace
+
+void zzline(const int* kind, float* c, const float* lo, const float* hi, const int* count,
+            std::span<const float> X, std::span<const float> Y, int* k, std::span<float> V) {
+  const bool cx = *kind == 1;
+  const int n = *count;
+  const std::span<const float>& across = cx ? X : Y;
+  for (int i = 0; i < n; ++i)
+    if (X[i] < 99990.0f && std::fabs(across[i] - *c) < 0.0001f) *c += 0.001f;
+  std::vector<float> found;
+  auto collect = [&]() {
+    found.clear();
+    for (int i = 0; i + 1 < n; ++i) {
+      if (X[i] >= 99990.0f || X[i + 1] >= 99990.0f) continue;
+      int f = 0;
+      float ix = 0, iy = 0;
+      if (cx)
+        segint(f, *c, *lo, *c, *hi, X[i], Y[i], X[i + 1], Y[i + 1], ix, iy);
+      else
+        segint(f, *lo, *c, *hi, *c, X[i], Y[i], X[i + 1], Y[i + 1], ix, iy);
+      if (f == 1) found.push_back(cx ? iy : ix);
+    }
+  };
+  collect();
+  if (found.size() % 2 == 1) {
+    *c += 0.001f;
+    collect();
+    if (found.size() % 2 == 1) found.clear();
+  }
+  zz_need("zzline", V, static_cast<long>(found.size()));
+  std::copy(found.begin(), found.end(), V.begin());
+  *k = static_cast<int>(found.size());
+}
+
+void zzsplit(const float* x1, const float* y1, const float* x2, const float* y2, const float* D,
+             const int* count, std::span<const float> X, std::span<const float> Y, int* k,
+             std::span<float> SX1, std::span<float> SY1, std::span<float> SX2,
+             std::span<float> SY2) {
+  *k = 0;
+  bool cx;
+  if (*x1 == *x2)
+    cx = true;
+  else if (*y1 == *y2)
+    cx = false;
+  else
+    return;
+  const int n = *count;
+  const PolyBox b = box_of(n, X, Y);
+  const float side = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+  const float c = cx ? *x1 : *y1;
+  const float ca = std::min(cx ? *y1 : *x1, cx ? *y2 : *x2);
+  const float cb = std::max(cx ? *y1 : *x1, cx ? *y2 : *x2);
+  const float e0 = ca - side, e1 = cb + side;
+  // Blocked intervals along the line: where it comes within D of an edge.
+  std::vector<std::pair<float, float>> blocked;
+  std::vector<float> u(8), v(8), along(8);
+  for (int i = 0; i + 1 < n; ++i) {
+    if (X[i] >= 99990.0f || X[i + 1] >= 99990.0f) continue;
+    int nc = 0;
+    if (cx)
+      bandln(*D, c, e0, c, e1, X[i], Y[i], X[i + 1], Y[i + 1], nc, u, v);
+    else
+      bandln(*D, e0, c, e1, c, X[i], Y[i], X[i + 1], Y[i + 1], nc, u, v);
+    if (nc < 2) continue;
+    for (int q = 0; q < nc; ++q) along[q] = cx ? v[q] : u[q];
+    srtins(nc, along);
+    if (along[nc - 1] - along[0] > 0.05f) blocked.emplace_back(along[0], along[nc - 1]);
+  }
+  std::vector<float> cuts = {ca, cb};
+  for (const auto& iv : blocked) {
+    if (iv.first > ca && iv.first < cb) cuts.push_back(iv.first);
+    if (iv.second > ca && iv.second < cb) cuts.push_back(iv.second);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  std::vector<float> uniq;
+  for (float t : cuts)
+    if (uniq.empty() || t - uniq.back() >= 0.00001f) uniq.push_back(t);
+  auto is_free = [&](float t) {
+    if (t < ca || t > cb) return false;
+    for (const auto& iv : blocked)
+      if (t >= iv.first && t <= iv.second) return false;
+    return true;
+  };
+  bool in_run = false;
+  float first = 0, last = 0;
+  auto emit = [&]() {
+    if (*k >= 1000) return;
+    zz_need("zzsplit", SX1, *k + 1);
+    zz_need("zzsplit", SY1, *k + 1);
+    zz_need("zzsplit", SX2, *k + 1);
+    zz_need("zzsplit", SY2, *k + 1);
+    SX1[*k] = cx ? c : first;
+    SY1[*k] = cx ? first : c;
+    SX2[*k] = cx ? c : last;
+    SY2[*k] = cx ? last : c;
+    ++*k;
+  };
+  for (float t0 : uniq) {
+    for (float t : {t0 - 0.001f, t0 + 0.001f}) {
+      if (is_free(t)) {
+        if (!in_run) first = t;
+        last = t;
+        in_run = true;
+      } else if (in_run) {
+        emit();
+        in_run = false;
+      }
+    }
+  }
+}
+
+void zzband(const float* c, const int* n, std::span<const float> lo, std::span<const float> hi,
+            const float* a, int* flag) {
+  *flag = *n <= 0 ? 1 : 0;
+  for (int i = 0; i < *n && *flag == 0; ++i) {
+    const float l = std::min(lo[i], hi[i]) - 5.0f * *a, h = std::max(lo[i], hi[i]) + 5.0f * *a;
+    if (*c >= l && *c <= h) *flag = 1;
+  }
+}
+
+void zzorder(const int* n1, const int* n2, std::span<const float> MX, std::span<const float> MY,
+             const float* a, const float* D, int* m, std::span<float> OX, std::span<float> OY) {
+  std::vector<float> ox, oy;
+  for (int g = 0; g < 2; ++g) {
+    const int from = g == 0 ? 0 : *n1, cnt = g == 0 ? *n1 : *n2;
+    if (cnt <= 0) continue;
+    // Sorted along the group's axis, the other coordinate moved along.
+    std::vector<float> key(cnt), other(cnt);
+    for (int i = 0; i < cnt; ++i) {
+      key[i] = g == 0 ? MX[from + i] : MY[from + i];
+      other[i] = g == 0 ? MY[from + i] : MX[from + i];
+    }
+    srtshx(cnt, key, other);
+    auto px = [&](int i) { return g == 0 ? key[i] : other[i]; };
+    auto py = [&](int i) { return g == 0 ? other[i] : key[i]; };
+    std::vector<bool> taken(cnt, false);
+    for (;;) {
+      int f = -1;
+      for (int i = 0; i < cnt && f < 0; ++i)
+        if (!taken[i]) f = i;
+      if (f < 0) break;
+      const float fx = px(f), fy = py(f) - 100000.0f;
+      int start = f;
+      float bd = 1e30f;
+      for (int i = 0; i < cnt; ++i) {
+        if (taken[i]) continue;
+        float d = 0;
+        pdist(px(i), py(i), 0.0f, fx, fy, 0.0f, d);
+        if (d < bd) {
+          bd = d;
+          start = i;
+        }
+      }
+      std::vector<int> chain = {start};
+      taken[start] = true;
+      for (;;) {
+        const int cur = chain.back();
+        int best = -1;
+        float bdist = 0.0f;
+        for (int i = 0; i < cnt; ++i) {
+          if (taken[i]) continue;
+          const float ahead = key[i] - key[cur];
+          if (ahead < 0.01f || ahead > 1.7f * *a) continue;
+          const float d = std::fabs(px(i) - px(cur)) + std::fabs(py(i) - py(cur));
+          if (best < 0 || d < bdist) {
+            best = i;
+            bdist = d;
+          }
+        }
+        if (best < 0 || !(bdist < *D)) break;
+        if (chain.size() >= 2) {
+          const int p = chain[chain.size() - 2];
+          float turn = 0;
+          angle2(px(p), py(p), 0.0f, px(cur), py(cur), 0.0f, px(cur), py(cur), 0.0f, px(best),
+                 py(best), 0.0f, turn);
+          if (turn > 0.5f) break;
+        }
+        chain.push_back(best);
+        taken[best] = true;
+      }
+      if (chain.size() < 2) continue;
+      if (!ox.empty()) {
+        ox.push_back(99999.0f);
+        oy.push_back(99999.0f);
+      }
+      for (int i : chain) {
+        ox.push_back(px(i));
+        oy.push_back(py(i));
+      }
+    }
+  }
+  zz_need("zzorder", OX, static_cast<long>(ox.size()));
+  zz_need("zzorder", OY, static_cast<long>(oy.size()));
+  std::copy(ox.begin(), ox.end(), OX.begin());
+  std::copy(oy.begin(), oy.end(), OY.begin());
+  *m = static_cast<int>(ox.size());
+}
+
+void zigzag(const int* count, std::span<const float> X, std::span<const float> Y, const float* D,
+            int* m, std::span<float> OX, std::span<float> OY) {
+  *m = 0;
+  const int n = *count;
+  const PolyBox b = box_of(n, X, Y);
+  if (!(*D > 0.0f) || !b.any) return;
+  const float w = b.xmax - b.xmin, h = b.ymax - b.ymin;
+  const float side = std::max(w, h);
+  float T = 2.0f;
+  std::vector<SubChord> s1, s2;
+  std::vector<float> v(static_cast<std::size_t>(std::max(n, 1)));
+  std::vector<float> sx1(1000), sy1(1000), sx2(1000), sy2(1000);
+  float a = 0.0f;
+  for (;;) {
+    a = std::max(std::min(T, 0.01f * side), 0.2f);
+    a = std::min(a, *D / 4.0f);
+    s1.clear();
+    s2.clear();
+    bool full = false;
+    auto sweep = [&](int kind, float from, float to, float lo, float hi,
+                     std::vector<SubChord>& out) {
+      for (float c = from; c <= to && !full; c += a) {
+        if (kind == 2 && !s1.empty()) {
+          std::vector<float> l(s1.size()), hh(s1.size());
+          for (std::size_t i = 0; i < s1.size(); ++i) {
+            l[i] = s1[i].y1;
+            hh[i] = s1[i].y2;
+          }
+          const int ns = static_cast<int>(s1.size());
+          int ok = 0;
+          zzband(&c, &ns, l, hh, &a, &ok);
+          if (ok == 0) continue;
+        }
+        float cl = c;
+        int k = 0;
+        zzline(&kind, &cl, &lo, &hi, &n, X, Y, &k, v);
+        srtins(k, v);
+        for (int i = 0; i + 1 < k; i += 2) {
+          const float px1 = kind == 1 ? cl : v[i], py1 = kind == 1 ? v[i] : cl;
+          const float px2 = kind == 1 ? cl : v[i + 1], py2 = kind == 1 ? v[i + 1] : cl;
+          int ns = 0;
+          zzsplit(&px1, &py1, &px2, &py2, D, &n, X, Y, &ns, sx1, sy1, sx2, sy2);
+          for (int q = 0; q < ns; ++q) out.push_back({sx1[q], sy1[q], sx2[q], sy2[q]});
+          if (s1.size() + s2.size() >= 9999) full = true;
+        }
+      }
+    };
+    sweep(1, b.xmin + *D - a, b.xmax - *D + a, b.ymin - a, b.ymax + a, s1);
+    if (!full && (!s1.empty() || 4.0f * a >= w - 2.0f * *D))
+      sweep(2, b.ymin + *D - a, b.ymax - *D + a, b.xmin - a, b.xmax + a, s2);
+    if (!full) break;
+    // A larger T widens the spacing only while the caps allow; past them
+    // the collection keeps its first 9998 stretches.
+    const float next = std::min(std::max(std::min(T + 1.0f, 0.01f * side), 0.2f), *D / 4.0f);
+    if (next > a) {
+      T += 1.0f;
+      continue;
+    }
+    if (s1.size() > 9998) s1.resize(9998);
+    if (s1.size() + s2.size() > 9998) s2.resize(9998 - s1.size());
+    break;
+  }
+  std::vector<float> mx, my;
+  for (const auto* s : {&s1, &s2})
+    for (const SubChord& c : *s) {
+      mx.push_back((c.x1 + c.x2) / 2.0f);
+      my.push_back((c.y1 + c.y2) / 2.0f);
+    }
+  const int n1 = static_cast<int>(s1.size()), n2 = static_cast<int>(s2.size());
+  std::vector<float> ox(mx.size() * 2 + 1), oy(mx.size() * 2 + 1);
+  int mo = 0;
+  zzorder(&n1, &n2, mx, my, &a, D, &mo, ox, oy);
+  zz_need("zigzag", OX, mo);
+  zz_need("zigzag", OY, mo);
+  std::copy(ox.begin(), ox.begin() + mo, OX.begin());
+  std::copy(oy.begin(), oy.begin() + mo, OY.begin());
+  *m = mo;
+}
+
+void minrect(const int* count, std::span<const float> X, std::span<const float> Y,
+             std::span<float> CX, std::span<float> CY, int* ok) {
+  *ok = 0;
+  const int n = *count;
+  const PolyBox b = box_of(n, X, Y);
+  if (!b.any) return;
+  zz_need("minrect", CX, 4);
+  zz_need("minrect", CY, 4);
+  const float w = b.xmax - b.xmin, h = b.ymax - b.ymin;
+  const float ratio = w > 0.0f ? h / w : 0.0f;
+  float best = 1e30f;
+  float bx[4] = {}, by[4] = {};
+  for (int k = 0; k <= 100; ++k) {
+    const float slope = static_cast<float>(k) * 0.01f * ratio;
+    const float len = std::sqrt(1.0f + slope * slope);
+    const float ux = 1.0f / len, uy = slope / len;  // along
+    const float vx = -uy, vy = ux;                   // across
+    float u0 = 1e30f, u1 = -1e30f, v0 = 1e30f, v1 = -1e30f;
+    for (int i = 0; i < n; ++i) {
+      if (X[i] >= 99990.0f) continue;
+      const float pu = X[i] * ux + Y[i] * uy, pv = X[i] * vx + Y[i] * vy;
+      u0 = std::min(u0, pu);
+      u1 = std::max(u1, pu);
+      v0 = std::min(v0, pv);
+      v1 = std::max(v1, pv);
+    }
+    if (u1 - u0 > 10000.0f || v1 - v0 > 10000.0f) return;
+    const float shortest = std::min(u1 - u0, v1 - v0);
+    if (shortest < best) {
+      best = shortest;
+      const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+      for (int q = 0; q < 4; ++q) {
+        bx[q] = us[q] * ux + vs[q] * vx;
+        by[q] = us[q] * uy + vs[q] * vy;
+      }
+    }
+    if (ratio == 0.0f) break;
+  }
+  // Nearest first from (-10000, -10000).
+  int order[4] = {0, 1, 2, 3};
+  auto dist = [&](int q) {
+    float d = 0;
+    pdist(bx[q], by[q], 0.0f, -10000.0f, -10000.0f, 0.0f, d);
+    return d;
+  };
+  std::stable_sort(order, order + 4, [&](int p, int q) { return dist(p) < dist(q); });
+  for (int q = 0; q < 4; ++q) {
+    CX[q] = bx[order[q]];
+    CY[q] = by[order[q]];
+  }
+  *ok = 1;
+}
