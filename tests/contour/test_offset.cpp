@@ -180,6 +180,19 @@ TEST(Offset, ContourWithOpenEndsStopsTheRun) {
   for (int i = 0; i < 20000; ++i) big.add(static_cast<float>(i % 100), static_cast<float>(i / 100));
   big.sep();
   EXPECT_EQ(stop_text([&] { offset(1.0f, big); }), "nb > 20000 in cur11s\n");
+  // A clockwise circle of 10000 points: two raw offset points per segment
+  // pass the raw offset limit.
+  Pts circle;
+  for (int i = 0; i <= 10000; ++i) {
+    const double a = -2 * 3.141592653589793 * (i % 10000) / 10000;
+    circle.add(static_cast<float>(100 * std::cos(a)), static_cast<float>(100 * std::sin(a)));
+  }
+  EXPECT_EQ(stop_text([&] {
+              std::vector<float> ox(40000), oy(40000);
+              int m = 0;
+              offcon(-1, 1.0f, circle.n(), circle.x, circle.y, m, ox, oy);
+            }),
+            "mb > 20000\n");
 }
 
 TEST(Offset, OverlappingIslandsMergeInsideTheShrunkPocket) {

@@ -198,6 +198,26 @@ TEST_F(Pocket, ChainingFollowsOneOutlineWhileFileOrderAlternates) {
   }
 }
 
+TEST_F(Pocket, EnlargedBoxMovesTheLastLineInsideTheOffsetPocket) {
+  // Box -4..14 with the radius 4; lines at -1.5, 1.5, ..., 13.5. The line at
+  // 13.5 lies beyond 14 - 2 + 1 and moves to 14 - 4 - 0.2; the line at 10.5
+  // before it cuts nothing, so the moved line has nothing to join to.
+  Sweep s;
+  s.flag = 1;
+  s.radius = 4;
+  s.spacing = 3;
+  s.start = 2.5f;
+  s.link = 10;
+  const auto got = run({pocketwriter::rect(0, 0, 10, 6)}, s);
+  EXPECT_EQ(s.flag, 1);
+  expect_passes(got,
+                {{{1.5f, 0, 1}, {1.5f, 6, 1}},
+                 {{1.5f, 0, 1}, {4.5f, 0, 1}, {4.5f, 6, 1}},
+                 {{4.5f, 0, 1}, {7.5f, 0, 1}, {7.5f, 6, 1}},
+                 {{9.8f, 0, 1}, {9.8f, 6, 1}}},
+                "enlarged");
+}
+
 TEST_F(Pocket, PocketNarrowerThanTheStartOffsetGivesNothing) {
   for (int mode : {1, 3, 4}) {
     Sweep s;
