@@ -162,6 +162,7 @@ class ZMap {
   void walk(float ya, float yb);
   void scan_translated(const ToolFacet& f, const ZPoint& p);
   void prefetch_disc(float x, float y) const;
+  void sweep_edges(const ZPoint& p1, const ZPoint& p2);
   void unbind();
   float disc(float x, float y, float r, float rr);
   float band(float x1, float y1, float x2, float y2, float r, float rad, float rr, const WClip& w,
