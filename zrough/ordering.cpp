@@ -28,6 +28,28 @@ int entry(const std::vector<int>& table, int i) {
   return (i >= 0 && static_cast<size_t>(i) < table.size()) ? table[static_cast<size_t>(i)] : -1;
 }
 
+// Takes the table's first contour as the run's start and restarts it at its
+// point nearest (px, py), which (px, py) then becomes (its first point when
+// none is found); -1 when the table's first entry is no contour.
+int enter_first(Level& lv, std::vector<int>& table, int q, MachiningOrder& order, float& px,
+                float& py) {
+  const int s = table[0];
+  if (s < 0 || s >= lv.count()) return -1;
+  table[0] = -1;
+  order[q] = s;
+  float nx, ny;
+  int code = 0;
+  int k = nearest_contour_point(lv.item(s), px, py, nx, ny, code);
+  if (k >= 0) {
+    px = nx;
+    py = ny;
+    restart_contour(lv.item(s), px, py, k);
+  } else {
+    first_point(lv.item(s), px, py);
+  }
+  return s;
+}
+
 // Sizes and switches of one ordering run.
 struct OrderParams {
   float ring;       // ring distance of next_contour
@@ -40,23 +62,9 @@ struct OrderParams {
 void order_run(Level& lv, int count, std::vector<int>& table, int& q, MachiningOrder& order,
                const OrderParams& p, float dx, float dy, int lead_switch) {
   if (count <= 0 || lv.count() == 0 || table.empty()) return;
-  int s = table[0];
-  if (s < 0 || s >= lv.count()) return;
-  table[0] = -1;
-  order[q] = s;
   float px = dx, py = dy;
-  {
-    float nx, ny;
-    int code = 0;
-    int k = nearest_contour_point(lv.item(s), px, py, nx, ny, code);
-    if (k >= 0) {
-      px = nx;
-      py = ny;
-      restart_contour(lv.item(s), px, py, k);
-    } else {
-      first_point(lv.item(s), px, py);
-    }
-  }
+  int s = enter_first(lv, table, q, order, px, py);
+  if (s < 0) return;
   float ex = px, ey = py;
   int k = 0, r = 0;
   int adjacent = 0, jumped = 0, first = 1, lead_due = 1;
@@ -229,23 +237,9 @@ int first_free_entry(int count, const std::vector<int>& table) {
 void order_two_contours(Level& lv, std::vector<int>& table, int& q, MachiningOrder& order, float a,
                         float x, float y, int lead_switch) {
   if (lv.count() == 0 || table.empty()) return;
-  int s = table[0];
-  if (s < 0 || s >= lv.count()) return;
-  table[0] = -1;
-  order[q] = s;
   float px = x, py = y;
-  {
-    float nx, ny;
-    int code = 0;
-    int k = nearest_contour_point(lv.item(s), px, py, nx, ny, code);
-    if (k >= 0) {
-      px = nx;
-      py = ny;
-      restart_contour(lv.item(s), px, py, k);
-    } else {
-      first_point(lv.item(s), px, py);
-    }
-  }
+  const int s = enter_first(lv, table, q, order, px, py);
+  if (s < 0) return;
   int k = 0;
   const float d7 = get_item7();
   if (lv.count() == 1) {
