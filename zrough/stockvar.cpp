@@ -8,6 +8,7 @@
 
 #include "zrough/nurbslib.h"
 #include "zrough/planegeo.h"
+#include "zrough/stockgeom.h"
 
 namespace stockvar {
 
@@ -17,41 +18,19 @@ constexpr float kConsumed = stockpass::STOCK_CONSUMED;
 constexpr int kCut = -1003;
 
 bool skipped(const Point3& p) { return p.x > 90000.0f; }
-Point3 point_of(const PointNode& n) { return {n.x(), n.y(), 0.0f}; }
-Point3 first_point(const Curve& cv) { return cv.count() > 0 ? point_of(cv.item(0)) : Point3(); }
-Point3 last_point(const Curve& cv) {
-  return cv.count() > 0 ? point_of(cv.item(cv.count() - 1)) : Point3();
-}
+
+using stockgeom::dist;
+using stockgeom::first_point;
+using stockgeom::flatten;
+using stockgeom::last_point;
+using stockgeom::make_curve;
+using stockgeom::point_of;
+using stockgeom::unit;
+
 Point3 flat(const Point3& p) { return {p.x, p.y, 0.0f}; }
-Point3 unit(Point3 v) {
-  v.z = 0.0f;
-  normalize3(v.x, v.y, v.z);
-  return v;
-}
-float dist(const Point3& a, const Point3& b) { return dist2d(a.x, a.y, b.x, b.y); }
 
 int used(const std::vector<Point3>& v, int count) {
   return static_cast<int>(std::min<size_t>(static_cast<size_t>(count < 0 ? 0 : count), v.size()));
-}
-
-Curve make_curve(std::initializer_list<Point3> pts, int status) {
-  Curve cv;
-  for (const Point3& p : pts) cv.append(PointNode(p.x, p.y));
-  cv.set_status(status);
-  return cv;
-}
-
-void flatten(const Curve& cv, float tol, std::vector<Point3>& out) {
-  out.clear();
-  const int n = cv.count();
-  if (n == 0) return;
-  std::vector<Point3> cp;
-  for (int i = 0; i < n; ++i) cp.push_back(point_of(cv.item(i)));
-  if (n == 1) {
-    out = cp;
-    return;
-  }
-  bez_polyline(n - 1, cp.data(), out, tol);
 }
 
 // Direction of the first and of the last control leg.
