@@ -355,10 +355,7 @@ void trim_overlap(Contour& ct) {
     if (i < 0) i = 0;
     Contour copy(ct);
     ct.clear();
-    ct.set_status(copy.status());
-    ct.set_type(copy.type());
-    ct.set_tolerance(copy.tolerance());
-    ct.set_toler_(copy.toler_());
+    copy_fields(ct, copy);
     for (int t = i; t < n; ++t) ct.append(copy.item(t));
   }
 }

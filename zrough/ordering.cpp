@@ -448,10 +448,7 @@ void insert_islands(Level& islands, Contour& b, float d) {
     // B from its start to S, the detour round the island, then on from S.
     const Contour copy(b);
     b.clear();
-    b.set_status(copy.status());
-    b.set_type(copy.type());
-    b.set_tolerance(copy.tolerance());
-    b.set_toler_(copy.toler_());
+    copy_fields(b, copy);
     const int split = jj - 1 > nb ? nb : jj - 1;  // curves before S's curve
     for (int i = 0; i < split; ++i) b.append(copy.item(i));
     Curve to;

@@ -22,10 +22,7 @@ bool degenerate(float x1, float y1, float x2, float y2) {
 Contour take_contents(Contour& ct) {
   Contour copy(ct);
   ct.clear();
-  ct.set_status(copy.status());
-  ct.set_type(copy.type());
-  ct.set_tolerance(copy.tolerance());
-  ct.set_toler_(copy.toler_());
+  copy_fields(ct, copy);
   return copy;
 }
 
@@ -261,10 +258,7 @@ void restart_and_trim(Contour& ct, float x1, float y1, float x2, float y2, int k
 
 void restart_copy(const Contour& ct, float x, float y, int& k, Contour& out) {
   out.clear();
-  out.set_status(ct.status());
-  out.set_type(ct.type());
-  out.set_tolerance(ct.tolerance());
-  out.set_toler_(ct.toler_());
+  copy_fields(out, ct);
   const int n = ct.count();
   if (n == 0) return;
   if (k == n) k = 0;

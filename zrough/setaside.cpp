@@ -231,14 +231,8 @@ void rejoin_level_ends(Level& lv, int& last, int* order) {
     return;
   }
   Level copy = lv;
-  const float z = copy.z();
-  const int type = copy.geometry_type();
-  float dx, dy;
-  copy.drill_point(dx, dy);
   lv.clear();
-  lv.set_z(z);
-  lv.set_geometry_type(type);
-  lv.set_drill_point(dx, dy);
+  copy_fields(lv, copy);
 
   Contour& a = copy.item(0);
   Contour& b = copy.item(n - 1);
@@ -278,10 +272,7 @@ int split_contour_touching(Contour& ct, float zc, float rc, float value, int num
   auto touches = [&](float h) { return std::fabs(zc - (h + rc)) < threshold; };
   set_query_tool(0.0f, value + 2.0f, numtool);
   Contour kept;
-  kept.set_status(ct.status());
-  kept.set_type(ct.type());
-  kept.set_tolerance(ct.tolerance());
-  kept.set_toler_(ct.toler_());
+  copy_fields(kept, ct);
   bool contact = false;
   for (int k = 0; k < ct.count(); ++k) {
     const Curve& cv = ct.item(k);

@@ -52,10 +52,7 @@ bool within(const Curve& cv, const Point3& p, float d) {
 void drop_curves(Contour& ct, int from, int n) {
   if (n <= 0) return;
   Contour out;
-  out.set_status(ct.status());
-  out.set_type(ct.type());
-  out.set_tolerance(ct.tolerance());
-  out.set_toler_(ct.toler_());
+  copy_fields(out, ct);
   for (int i = 0; i < ct.count(); ++i)
     if (i < from || i >= from + n) out.append(ct.item(i));
   ct = std::move(out);
@@ -272,10 +269,7 @@ void reshape_at_point(Contour& ct, int k, const Point3& p, float length) {
   const int ia = curve_ending_at(ct, ahead);
   if (ib < 0 || ia < 0 || ib == ia) return;
   Contour out;
-  out.set_status(ct.status());
-  out.set_type(ct.type());
-  out.set_tolerance(ct.tolerance());
-  out.set_toler_(ct.toler_());
+  copy_fields(out, ct);
   const Curve in = make_curve({behind, flat(p)}, 3);
   const Curve back = make_curve({flat(p), ahead}, 3);
   if (ib < ia) {
