@@ -28,6 +28,20 @@ int entry(const std::vector<int>& table, int i) {
   return (i >= 0 && static_cast<size_t>(i) < table.size()) ? table[static_cast<size_t>(i)] : -1;
 }
 
+// Restarts the contour at (nx, ny) on its curve k, and (px, py) becomes that
+// point; with no curve found (k < 0), (px, py) becomes the contour's first
+// point (unchanged when it has none). True when the contour was restarted.
+bool restart_or_first(Contour& ct, int k, float nx, float ny, float& px, float& py) {
+  if (k < 0) {
+    first_point(ct, px, py);
+    return false;
+  }
+  px = nx;
+  py = ny;
+  restart_contour(ct, px, py, k);
+  return true;
+}
+
 // Takes the table's first contour as the run's start and restarts it at its
 // point nearest (px, py), which (px, py) then becomes (its first point when
 // none is found); -1 when the table's first entry is no contour.
@@ -39,14 +53,8 @@ int enter_first(Level& lv, std::vector<int>& table, int q, MachiningOrder& order
   order[q] = s;
   float nx, ny;
   int code = 0;
-  int k = nearest_contour_point(lv.item(s), px, py, nx, ny, code);
-  if (k >= 0) {
-    px = nx;
-    py = ny;
-    restart_contour(lv.item(s), px, py, k);
-  } else {
-    first_point(lv.item(s), px, py);
-  }
+  const int k = nearest_contour_point(lv.item(s), px, py, nx, ny, code);
+  restart_or_first(lv.item(s), k, nx, ny, px, py);
   return s;
 }
 
@@ -96,13 +104,7 @@ void order_run(Level& lv, int count, std::vector<int>& table, int& q, MachiningO
       if (jumped) {
         first_point(cs, px, py);
         if (mark != kChainEnd) lead_in(cs, p.lead, 0);
-      } else if (found < 0) {
-        first_point(cs, px, py);
-      } else {
-        px = nx;
-        py = ny;
-        int kk = found;
-        restart_contour(cs, px, py, kk);
+      } else if (restart_or_first(cs, found, nx, ny, px, py)) {
         if (first && lead_switch) {
           lead_in(cs, p.lead, 0);
           first = 0;
@@ -113,13 +115,7 @@ void order_run(Level& lv, int count, std::vector<int>& table, int& q, MachiningO
       if (!paired_status(ct.status())) {
         // Entering t after the jump.
         const int kt = nearest_segment(ct, px, py, nx, ny);
-        if (kt < 0) {
-          first_point(ct, px, py);
-        } else {
-          px = nx;
-          py = ny;
-          int kk = kt;
-          restart_contour(ct, px, py, kk);
+        if (restart_or_first(ct, kt, nx, ny, px, py)) {
           mark = ct.tolerance();
           if (mark == kChainEnd) lead_in(ct, p.jump_lead, 0);
         }
