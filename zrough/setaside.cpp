@@ -40,6 +40,14 @@ void profile(Profile& p, float x1, float y1, float x2, float y2, float extra) {
            static_cast<int>(p.pts.size() / 3));
 }
 
+// The profile along the curve's chord (first to last point); its sample count.
+int chord_profile(Profile& p, const Curve& cv) {
+  float x1, y1, x2, y2;
+  cv.ends(x1, y1, x2, y2);
+  profile(p, x1, y1, x2, y2, 0.0f);
+  return p.count;
+}
+
 Profile& shared_profile() {
   static Profile p;
   return p;
@@ -95,10 +103,7 @@ struct Splitter {
     for (int k = 0; k < ct.count(); ++k) {
       const Curve& cv = ct.item(k);
       if (cv.count() == 0) continue;
-      float x1, y1, x2, y2;
-      cv.ends(x1, y1, x2, y2);
-      profile(p, x1, y1, x2, y2, 0.0f);
-      const int n = p.count;
+      const int n = chord_profile(p, cv);
       if (n < 2) {
         piece.append(cv);
         continue;
@@ -277,10 +282,7 @@ int split_contour_touching(Contour& ct, float zc, float rc, float value, int num
   for (int k = 0; k < ct.count(); ++k) {
     const Curve& cv = ct.item(k);
     if (cv.count() == 0) continue;
-    float x1, y1, x2, y2;
-    cv.ends(x1, y1, x2, y2);
-    profile(p, x1, y1, x2, y2, 0.0f);
-    const int n = p.count;
+    const int n = chord_profile(p, cv);
     if (n < 2) {
       kept.append(cv);
       continue;
