@@ -38,12 +38,8 @@ void ZMap::scan_translated(const ToolFacet& f, const ZPoint& p) {
 // that a stamp on a cold grid waits for its rows together, not one by one.
 void ZMap::prefetch_disc(float x, float y) const {
   const float r = tool_->reach();
-  int32_t i0 = nearest_i(x - r), i1 = nearest_i(x + r);
-  int32_t j0 = nearest_j(y - r), j1 = nearest_j(y + r);
-  if (i0 < 0) i0 = 0;
-  if (j0 < 0) j0 = 0;
-  if (i1 > nx_ - 1) i1 = nx_ - 1;
-  if (j1 > ny_ - 1) j1 = ny_ - 1;
+  int32_t i0, i1, j0, j1;
+  square_cells(x, y, r, i0, i1, j0, j1);
   if (i0 > i1 || j0 > j1 || static_cast<int64_t>(j1 - j0) * (i1 - i0) > 4000000) return;
   for (int32_t j = j0; j <= j1; ++j) {
     const size_t row = static_cast<size_t>(j) * nx_;
