@@ -28,6 +28,20 @@ int entry(const std::vector<int>& table, int i) {
   return (i >= 0 && static_cast<size_t>(i) < table.size()) ? table[static_cast<size_t>(i)] : -1;
 }
 
+// The start (ax, ay) of the contour's first curve and the unit direction
+// (ux, uy) of its first leg; false when that curve has fewer than two points.
+bool first_leg(const Contour& ct, float& ax, float& ay, float& ux, float& uy) {
+  if (ct.count() == 0 || ct.item(0).count() < 2) return false;
+  const Curve& c0 = ct.item(0);
+  ax = c0.item(0).x();
+  ay = c0.item(0).y();
+  ux = c0.item(1).x() - ax;
+  uy = c0.item(1).y() - ay;
+  float uz = 0.0f;
+  normalize3(ux, uy, uz);
+  return true;
+}
+
 // Restarts the contour at (nx, ny) on its curve k, and (px, py) becomes that
 // point; with no curve found (k < 0), (px, py) becomes the contour's first
 // point (unchanged when it has none). True when the contour was restarted.
@@ -258,11 +272,8 @@ void order_two_contours(Level& lv, std::vector<int>& table, int& q, MachiningOrd
 }
 
 void lead_in(Contour& ct, float a, int kind) {
-  if (ct.count() == 0 || ct.item(0).count() < 2) return;
-  const Curve& c0 = ct.item(0);
-  const float ax = c0.item(0).x(), ay = c0.item(0).y();
-  float ux = c0.item(1).x() - ax, uy = c0.item(1).y() - ay, uz = 0.0f;
-  normalize3(ux, uy, uz);
+  float ax, ay, ux, uy;
+  if (!first_leg(ct, ax, ay, ux, uy)) return;
   const float nx = -uy, ny = ux;
   const bool reversed = engine_settings().item34 == 2.0f;
   Curve cv;
@@ -292,11 +303,8 @@ void lead_in(Contour& ct, float a, int kind) {
 }
 
 void straight_side_lead_in(Contour& ct, float length, int side) {
-  if (ct.count() == 0 || ct.item(0).count() < 2) return;
-  const Curve& c0 = ct.item(0);
-  const float ax = c0.item(0).x(), ay = c0.item(0).y();
-  float ux = c0.item(1).x() - ax, uy = c0.item(1).y() - ay, uz = 0.0f;
-  normalize3(ux, uy, uz);
+  float ax, ay, ux, uy;
+  if (!first_leg(ct, ax, ay, ux, uy)) return;
   const float sgn = side == 0 ? 1.0f : -1.0f;
   Curve cv;
   cv.append(PointNode(ax - sgn * length * uy, ay + sgn * length * ux));
@@ -306,11 +314,8 @@ void straight_side_lead_in(Contour& ct, float length, int side) {
 }
 
 void exit_hook(Contour& ct, float x) {
-  if (ct.count() == 0 || ct.item(0).count() < 2) return;
-  const Curve& c0 = ct.item(0);
-  const float ax = c0.item(0).x(), ay = c0.item(0).y();
-  float ux = c0.item(1).x() - ax, uy = c0.item(1).y() - ay, uz = 0.0f;
-  normalize3(ux, uy, uz);
+  float ax, ay, ux, uy;
+  if (!first_leg(ct, ax, ay, ux, uy)) return;
   const float nx = -uy, ny = ux;
   const float bx = ax + 0.5f * x * (ux + nx), by = ay + 0.5f * x * (uy + ny);
   Curve cv;
