@@ -33,6 +33,16 @@ void fenetre(const Window& w) { ctl_records(10, "$TMP/fenetre", Open::Wopen, {w.
 
 void surf(const char* name, float a, float b, float c) { ctl_records(10, name, Open::Wopen, {a, b, c}); }
 
+// The opening of the distance steps: the part's window becomes the
+// calculation window and the fenetre file, the distance file holds 0.05.
+void open_distance_step(StepSet& set) {
+  set.read();
+  const Window w = step_window(set);
+  set_window(set, w);
+  fenetre(w);
+  ctl_list(10, "$TMP/distance.tmp", Open::Wopen, {0.05f});
+}
+
 void dmax() { ctl_list(10, "$TMP/dmax.dat", Open::Wopen, {0.015f, 40}); }
 
 // The shared part of tvrpar.fid and tvrpar.fim: the limit file when it is
@@ -126,11 +136,7 @@ void par_cr2() {
 
 void par_dv9() {
   StepSet set;
-  set.read();
-  const Window w = step_window(set);
-  set_window(set, w);
-  fenetre(w);
-  ctl_list(10, "$TMP/distance.tmp", Open::Wopen, {0.05f});
+  open_distance_step(set);
   const float a = set.item(3) + set.item(10) + 0.2f;
   surf("$TMP/surf1", 0.5f, a, 0.01f);
   if (a >= 0.7f)
@@ -146,11 +152,7 @@ void par_dv9() {
 
 void par_dv8() {
   StepSet set;
-  set.read();
-  const Window w = step_window(set);
-  set_window(set, w);
-  fenetre(w);
-  ctl_list(10, "$TMP/distance.tmp", Open::Wopen, {0.05f});
+  open_distance_step(set);
   surf("$TMP/surf3", 0.5f, set.item(7), 0.01f);
   surf("$TMP/surf30", std::min(set.item(7), 0.5f), set.item(7), 0.01f);
   dmax();

@@ -67,20 +67,37 @@ void facet_lines(TextFile& out, const ZPoint& a, const ZPoint& b, const ZPoint& 
   for (const ZPoint* p : {&a, &b, &c, &a}) out.line("%10.3f%10.3f%10.3f", p->x, p->y, p->z);
 }
 
+// A facets file of the corners taken in threes.
+int facets_file(const std::string& name, const std::vector<ZPoint>& tri) {
+  TextFile out(name);
+  if (!out.open()) return ZB_OPEN_FAILED;
+  out.line("3 0 * facets");
+  for (size_t k = 0; k + 2 < tri.size(); k += 3) facet_lines(out, tri[k], tri[k + 1], tri[k + 2]);
+  out.line("0");
+  return out.finish();
+}
+
 void res_lines(TextFile& out, const ZPoint& a, const ZPoint& b, const ZPoint& c) {
   for (const ZPoint* p : {&a, &b, &c, &a})
     out.line("%10.3f%10.3f%10.3f%6d", p->x, p->y, p->z, -1003);
   out.line("%10.3f%10.3f%10.3f%6d", 99999.0, 99999.0, 99999.0, 9999);
 }
 
+// The grid's columns and rows inside [x1, x2] x [y1, y2]; false when that
+// leaves fewer than two of either or reaches past the grid.
+bool grid_window(const ZMap& m, float x1, float y1, float x2, float y2, Span& ci, Span& rj) {
+  ci = select(x1, x2, m.xmin(), m.xmax(), [&m](float v) { return m.nearest_i(v); });
+  rj = select(y1, y2, m.ymin(), m.ymax(), [&m](float v) { return m.nearest_j(v); });
+  if (!(ci.lo < ci.hi) || !(rj.lo < rj.hi)) return false;
+  return ci.lo >= 0 && ci.hi < m.nx() && rj.lo >= 0 && rj.hi < m.ny();
+}
+
 }  // namespace
 
 int ZMap::write_mesh(const std::string& name, float x1, float y1, float x2, float y2) const {
   if (!has_grid()) return ZB_NO_GRID;
-  const Span ci = select(x1, x2, xmin_, xmax_, [this](float v) { return nearest_i(v); });
-  const Span rj = select(y1, y2, ymin_, ymax_, [this](float v) { return nearest_j(v); });
-  if (!(ci.lo < ci.hi) || !(rj.lo < rj.hi)) return ZB_REFUSED;
-  if (ci.lo < 0 || ci.hi >= nx_ || rj.lo < 0 || rj.hi >= ny_) return ZB_REFUSED;
+  Span ci, rj;
+  if (!grid_window(*this, x1, y1, x2, y2, ci, rj)) return ZB_REFUSED;
   TextFile out(name);
   if (!out.open()) return ZB_OPEN_FAILED;
   out.line("1 0 * mesh");
@@ -95,10 +112,8 @@ int ZMap::write_mesh(const std::string& name, float x1, float y1, float x2, floa
 
 int ZMap::write_res(const std::string& name, float x1, float y1, float x2, float y2) const {
   if (!has_grid()) return ZB_NO_GRID;
-  const Span ci = select(x1, x2, xmin_, xmax_, [this](float v) { return nearest_i(v); });
-  const Span rj = select(y1, y2, ymin_, ymax_, [this](float v) { return nearest_j(v); });
-  if (!(ci.lo < ci.hi) || !(rj.lo < rj.hi)) return ZB_REFUSED;
-  if (ci.lo < 0 || ci.hi >= nx_ || rj.lo < 0 || rj.hi >= ny_) return ZB_REFUSED;
+  Span ci, rj;
+  if (!grid_window(*this, x1, y1, x2, y2, ci, rj)) return ZB_REFUSED;
   TextFile out(name);
   if (!out.open()) return ZB_OPEN_FAILED;
   out.line("%10.3f%10d%10d%6d", 99999.0, 0, 0, 0);
@@ -170,24 +185,14 @@ int Tool::write_swept_from_origin(const std::string& name, float dx, float dy, f
   if (nfacets_ <= 0) return ZB_NO_FACETS;
   std::vector<ZPoint> tri;
   swept_triangles(nullptr, ZPoint(dx, dy, dz), tri);
-  TextFile out(name);
-  if (!out.open()) return ZB_OPEN_FAILED;
-  out.line("3 0 * facets");
-  for (size_t k = 0; k + 2 < tri.size(); k += 3) facet_lines(out, tri[k], tri[k + 1], tri[k + 2]);
-  out.line("0");
-  return out.finish();
+  return facets_file(name, tri);
 }
 
 int Tool::write_swept(const std::string& name, const ZPoint& p1, const ZPoint& p2) {
   if (nfacets_ <= 0) return ZB_NO_FACETS;
   std::vector<ZPoint> tri;
   swept_triangles(&p1, p2, tri);
-  TextFile out(name);
-  if (!out.open()) return ZB_OPEN_FAILED;
-  out.line("3 0 * facets");
-  for (size_t k = 0; k + 2 < tri.size(); k += 3) facet_lines(out, tri[k], tri[k + 1], tri[k + 2]);
-  out.line("0");
-  return out.finish();
+  return facets_file(name, tri);
 }
 
 int Tool::write_swept(const std::string& name, float x1, float y1, float z1, float x2, float y2,

@@ -38,12 +38,8 @@ void ZMap::scan_translated(const ToolFacet& f, const ZPoint& p) {
 // that a stamp on a cold grid waits for its rows together, not one by one.
 void ZMap::prefetch_disc(float x, float y) const {
   const float r = tool_->reach();
-  int32_t i0 = nearest_i(x - r), i1 = nearest_i(x + r);
-  int32_t j0 = nearest_j(y - r), j1 = nearest_j(y + r);
-  if (i0 < 0) i0 = 0;
-  if (j0 < 0) j0 = 0;
-  if (i1 > nx_ - 1) i1 = nx_ - 1;
-  if (j1 > ny_ - 1) j1 = ny_ - 1;
+  int32_t i0, i1, j0, j1;
+  square_cells(x, y, r, i0, i1, j0, j1);
   if (i0 > i1 || j0 > j1 || static_cast<int64_t>(j1 - j0) * (i1 - i0) > 4000000) return;
   for (int32_t j = j0; j <= j1; ++j) {
     const size_t row = static_cast<size_t>(j) * nx_;
@@ -74,14 +70,9 @@ const ToolFacet* facet_of(const std::vector<ToolFacet>& fs, int32_t k) {
 }
 }  // namespace
 
-int ZMap::sweep(const ZPoint& p1, const ZPoint& p2) {
-  if (!tool_) return 0;
-  const ZPoint d = p2 - p1;
-  for (ToolFacet& f : tool_->facets()) {
-    const bool forward = f.normal.dot(d) > 0.f;
-    f.mark = forward ? 1 : 0;
-    if (f.kind != 0) scan_translated(f, forward ? p2 : p1);
-  }
+// Scans the band each silhouette edge draws from p1 to p2: the edges whose two
+// facets were marked differently (one facing the move, one turned away).
+void ZMap::sweep_edges(const ZPoint& p1, const ZPoint& p2) {
   const std::vector<ZPoint>& v = tool_->points();
   const std::vector<ToolFacet>& fs = tool_->facets();
   for (const ToolEdge& e : tool_->edges()) {
@@ -96,6 +87,17 @@ int ZMap::sweep(const ZPoint& p1, const ZPoint& p2) {
     scan_triangle(q[0], q[1], q[2]);
     scan_triangle(q[1], q[2], q[3]);
   }
+}
+
+int ZMap::sweep(const ZPoint& p1, const ZPoint& p2) {
+  if (!tool_) return 0;
+  const ZPoint d = p2 - p1;
+  for (ToolFacet& f : tool_->facets()) {
+    const bool forward = f.normal.dot(d) > 0.f;
+    f.mark = forward ? 1 : 0;
+    if (f.kind != 0) scan_translated(f, forward ? p2 : p1);
+  }
+  sweep_edges(p1, p2);
   return changed_;
 }
 
@@ -110,20 +112,7 @@ int ZMap::sweep_chain(const ZPoint& p1, const ZPoint& p2) {
       if (f.kind != 0) scan_translated(f, p1);
     }
   }
-  const std::vector<ZPoint>& v = tool_->points();
-  const std::vector<ToolFacet>& fs = tool_->facets();
-  for (const ToolEdge& e : tool_->edges()) {
-    const ToolFacet* fa = facet_of(fs, e.fa);
-    const ToolFacet* fb = facet_of(fs, e.fb);
-    if (!fa || !fb || fa->mark == fb->mark) continue;
-    const ZPoint& va = v[static_cast<size_t>(e.v0)];
-    const ZPoint& vb = v[static_cast<size_t>(e.v1)];
-    ZPoint q[4] = {va + p1, vb + p1, vb + p2, va + p2};
-    snap_to_lines(q, 4);
-    order_points(q, 4);
-    scan_triangle(q[0], q[1], q[2]);
-    scan_triangle(q[1], q[2], q[3]);
-  }
+  sweep_edges(p1, p2);
   return changed_;
 }
 

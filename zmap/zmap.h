@@ -162,6 +162,20 @@ class ZMap {
   void walk(float ya, float yb);
   void scan_translated(const ToolFacet& f, const ZPoint& p);
   void prefetch_disc(float x, float y) const;
+  // The cells of the square of half side r around (x, y), cut to the grid
+  // (none, i0 > i1 or j0 > j1, where the square misses it).
+  void square_cells(float x, float y, float r, int32_t& i0, int32_t& i1, int32_t& j0,
+                    int32_t& j1) const {
+    i0 = nearest_i(x - r);
+    i1 = nearest_i(x + r);
+    j0 = nearest_j(y - r);
+    j1 = nearest_j(y + r);
+    if (i0 < 0) i0 = 0;
+    if (j0 < 0) j0 = 0;
+    if (i1 > nx_ - 1) i1 = nx_ - 1;
+    if (j1 > ny_ - 1) j1 = ny_ - 1;
+  }
+  void sweep_edges(const ZPoint& p1, const ZPoint& p2);
   void unbind();
   float disc(float x, float y, float r, float rr);
   float band(float x1, float y1, float x2, float y2, float r, float rad, float rr, const WClip& w,

@@ -14,12 +14,8 @@ constexpr float kMaxSteps = 4194304.f;  // 2^22
 }  // namespace
 
 float ZMap::disc(float x, float y, float r, float rr) {
-  int32_t i0 = nearest_i(x - r), i1 = nearest_i(x + r);
-  int32_t j0 = nearest_j(y - r), j1 = nearest_j(y + r);
-  if (i0 < 0) i0 = 0;
-  if (j0 < 0) j0 = 0;
-  if (i1 > nx_ - 1) i1 = nx_ - 1;
-  if (j1 > ny_ - 1) j1 = ny_ - 1;
+  int32_t i0, i1, j0, j1;
+  square_cells(x, y, r, i0, i1, j0, j1);
   float result = kNothing;
   // The highest value does not depend on the visiting order: rows outer.
   for (int32_t j = j0; j <= j1; ++j) {

@@ -298,11 +298,7 @@ void build_island_table(Level& lv, int& count, std::vector<int>& table) {
 void reorder_level(Level& lv, int count, const std::vector<int>& table) {
   Level copy(lv);
   lv.clear();
-  lv.set_z(copy.z());
-  lv.set_geometry_type(copy.geometry_type());
-  float dx, dy;
-  copy.drill_point(dx, dy);
-  lv.set_drill_point(dx, dy);
+  copy_fields(lv, copy);
   const int listed = count < static_cast<int>(table.size()) ? count : static_cast<int>(table.size());
   for (int i = 0; i < listed; ++i) {
     const int k = table[static_cast<size_t>(i)];
@@ -312,11 +308,7 @@ void reorder_level(Level& lv, int count, const std::vector<int>& table) {
 
 void move_contours(Level& source, Level& target) {
   target.clear();
-  target.set_z(source.z());
-  target.set_geometry_type(source.geometry_type());
-  float dx, dy;
-  source.drill_point(dx, dy);
-  target.set_drill_point(dx, dy);
+  copy_fields(target, source);
   for (int i = 0; i < source.count(); ++i) target.append(source.item(i));
   source.clear();
 }

@@ -58,6 +58,17 @@ bool near_xy(float ax, float ay, float bx, float by, float tol) {
   return std::fabs(ax - bx) <= tol && std::fabs(ay - by) <= tol;
 }
 
+// Flattens the curve into q and gives its point count; a curve of fewer than
+// two points already sets the entry, at its one point (at (x, y) when empty).
+int flatten_for_entry(const Curve& cv, std::vector<Point3>& q, Point3* w, float& x, float& y) {
+  const int m = flatten(cv, q);
+  if (m < 2) {
+    const float qx = m ? q[0].x : x, qy = m ? q[0].y : y;
+    set_entry(w, qx, qy, qx, qy, x, y);
+  }
+  return m;
+}
+
 }  // namespace
 
 int next_long_curve(const Contour& ct, float c, int& j) {
@@ -79,12 +90,8 @@ int next_long_curve(const Contour& ct, float c, int& j) {
 
 void point_after(const Curve& cv, Point3* w, float c, float& x, float& y) {
   static std::vector<Point3> q;
-  const int m = flatten(cv, q);
-  if (m < 2) {
-    const float qx = m ? q[0].x : x, qy = m ? q[0].y : y;
-    set_entry(w, qx, qy, qx, qy, x, y);
-    return;
-  }
+  const int m = flatten_for_entry(cv, q, w, x, y);
+  if (m < 2) return;
   int j = 0;
   float fx = x, fy = y;
   for (; j < m - 1; ++j) {
@@ -119,12 +126,8 @@ void point_after(const Curve& cv, Point3* w, float c, float& x, float& y) {
 
 void point_from_start(const Curve& cv, Point3* w, float c, float& x, float& y) {
   static std::vector<Point3> q;
-  const int m = flatten(cv, q);
-  if (m < 2) {
-    const float qx = m ? q[0].x : x, qy = m ? q[0].y : y;
-    set_entry(w, qx, qy, qx, qy, x, y);
-    return;
-  }
+  const int m = flatten_for_entry(cv, q, w, x, y);
+  if (m < 2) return;
   float ex, ey, tx, ty;
   if (m < 3) {
     const float len = dist2d(q[0].x, q[0].y, q[1].x, q[1].y);
@@ -355,10 +358,7 @@ void trim_overlap(Contour& ct) {
     if (i < 0) i = 0;
     Contour copy(ct);
     ct.clear();
-    ct.set_status(copy.status());
-    ct.set_type(copy.type());
-    ct.set_tolerance(copy.tolerance());
-    ct.set_toler_(copy.toler_());
+    copy_fields(ct, copy);
     for (int t = i; t < n; ++t) ct.append(copy.item(t));
   }
 }

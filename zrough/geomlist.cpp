@@ -49,6 +49,13 @@ void Contour::clear() {
   toler2_ = 0.0f;
 }
 
+void copy_fields(Contour& to, const Contour& from) {
+  to.set_status(from.status());
+  to.set_type(from.type());
+  to.set_tolerance(from.tolerance());
+  to.set_toler_(from.toler_());
+}
+
 Contour& Contour::print() {
   std::printf("Nombre de courbe : %d, Status : %d, Type : %d, Tolerance : %f toler_ : %f \n",
               count(), status_, type_, static_cast<double>(tolerance_),
@@ -63,6 +70,14 @@ void Level::clear() {
   z_ = 0.0f;
   drill_x_ = 0.0f;
   drill_y_ = 0.0f;
+}
+
+void copy_fields(Level& to, const Level& from) {
+  to.set_z(from.z());
+  to.set_geometry_type(from.geometry_type());
+  float dx, dy;
+  from.drill_point(dx, dy);
+  to.set_drill_point(dx, dy);
 }
 
 Level& Level::print() {

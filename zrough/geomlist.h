@@ -263,6 +263,12 @@ class Level : public GeomList<Level, Contour> {
   float drill_y_ = 0.0f;
 };
 
+// Gives `to` the status, type and both tolerances of `from`; its curves stay.
+void copy_fields(Contour& to, const Contour& from);
+// Gives `to` the Z, geometry type and drilling point of `from`; its contours
+// stay.
+void copy_fields(Level& to, const Level& from);
+
 // ---------------------------------------------------------------------------
 // Template definitions.
 

@@ -157,10 +157,7 @@ int start_off_level(const Curve& cv, float z) {
 void reverse_contour(Contour& ct) {
   const Contour copy(ct);
   ct.clear();
-  ct.set_status(copy.status());
-  ct.set_type(copy.type());
-  ct.set_tolerance(copy.tolerance());
-  ct.set_toler_(copy.toler_());
+  copy_fields(ct, copy);
   for (int i = copy.count() - 1; i >= 0; --i) {
     const Curve& cv = copy.item(i);
     Curve rev;

@@ -28,6 +28,50 @@ int entry(const std::vector<int>& table, int i) {
   return (i >= 0 && static_cast<size_t>(i) < table.size()) ? table[static_cast<size_t>(i)] : -1;
 }
 
+// The start (ax, ay) of the contour's first curve and the unit direction
+// (ux, uy) of its first leg; false when that curve has fewer than two points.
+bool first_leg(const Contour& ct, float& ax, float& ay, float& ux, float& uy) {
+  if (ct.count() == 0 || ct.item(0).count() < 2) return false;
+  const Curve& c0 = ct.item(0);
+  ax = c0.item(0).x();
+  ay = c0.item(0).y();
+  ux = c0.item(1).x() - ax;
+  uy = c0.item(1).y() - ay;
+  float uz = 0.0f;
+  normalize3(ux, uy, uz);
+  return true;
+}
+
+// Restarts the contour at (nx, ny) on its curve k, and (px, py) becomes that
+// point; with no curve found (k < 0), (px, py) becomes the contour's first
+// point (unchanged when it has none). True when the contour was restarted.
+bool restart_or_first(Contour& ct, int k, float nx, float ny, float& px, float& py) {
+  if (k < 0) {
+    first_point(ct, px, py);
+    return false;
+  }
+  px = nx;
+  py = ny;
+  restart_contour(ct, px, py, k);
+  return true;
+}
+
+// Takes the table's first contour as the run's start and restarts it at its
+// point nearest (px, py), which (px, py) then becomes (its first point when
+// none is found); -1 when the table's first entry is no contour.
+int enter_first(Level& lv, std::vector<int>& table, int q, MachiningOrder& order, float& px,
+                float& py) {
+  const int s = table[0];
+  if (s < 0 || s >= lv.count()) return -1;
+  table[0] = -1;
+  order[q] = s;
+  float nx, ny;
+  int code = 0;
+  const int k = nearest_contour_point(lv.item(s), px, py, nx, ny, code);
+  restart_or_first(lv.item(s), k, nx, ny, px, py);
+  return s;
+}
+
 // Sizes and switches of one ordering run.
 struct OrderParams {
   float ring;       // ring distance of next_contour
@@ -40,23 +84,9 @@ struct OrderParams {
 void order_run(Level& lv, int count, std::vector<int>& table, int& q, MachiningOrder& order,
                const OrderParams& p, float dx, float dy, int lead_switch) {
   if (count <= 0 || lv.count() == 0 || table.empty()) return;
-  int s = table[0];
-  if (s < 0 || s >= lv.count()) return;
-  table[0] = -1;
-  order[q] = s;
   float px = dx, py = dy;
-  {
-    float nx, ny;
-    int code = 0;
-    int k = nearest_contour_point(lv.item(s), px, py, nx, ny, code);
-    if (k >= 0) {
-      px = nx;
-      py = ny;
-      restart_contour(lv.item(s), px, py, k);
-    } else {
-      first_point(lv.item(s), px, py);
-    }
-  }
+  int s = enter_first(lv, table, q, order, px, py);
+  if (s < 0) return;
   float ex = px, ey = py;
   int k = 0, r = 0;
   int adjacent = 0, jumped = 0, first = 1, lead_due = 1;
@@ -88,13 +118,7 @@ void order_run(Level& lv, int count, std::vector<int>& table, int& q, MachiningO
       if (jumped) {
         first_point(cs, px, py);
         if (mark != kChainEnd) lead_in(cs, p.lead, 0);
-      } else if (found < 0) {
-        first_point(cs, px, py);
-      } else {
-        px = nx;
-        py = ny;
-        int kk = found;
-        restart_contour(cs, px, py, kk);
+      } else if (restart_or_first(cs, found, nx, ny, px, py)) {
         if (first && lead_switch) {
           lead_in(cs, p.lead, 0);
           first = 0;
@@ -105,13 +129,7 @@ void order_run(Level& lv, int count, std::vector<int>& table, int& q, MachiningO
       if (!paired_status(ct.status())) {
         // Entering t after the jump.
         const int kt = nearest_segment(ct, px, py, nx, ny);
-        if (kt < 0) {
-          first_point(ct, px, py);
-        } else {
-          px = nx;
-          py = ny;
-          int kk = kt;
-          restart_contour(ct, px, py, kk);
+        if (restart_or_first(ct, kt, nx, ny, px, py)) {
           mark = ct.tolerance();
           if (mark == kChainEnd) lead_in(ct, p.jump_lead, 0);
         }
@@ -229,23 +247,9 @@ int first_free_entry(int count, const std::vector<int>& table) {
 void order_two_contours(Level& lv, std::vector<int>& table, int& q, MachiningOrder& order, float a,
                         float x, float y, int lead_switch) {
   if (lv.count() == 0 || table.empty()) return;
-  int s = table[0];
-  if (s < 0 || s >= lv.count()) return;
-  table[0] = -1;
-  order[q] = s;
   float px = x, py = y;
-  {
-    float nx, ny;
-    int code = 0;
-    int k = nearest_contour_point(lv.item(s), px, py, nx, ny, code);
-    if (k >= 0) {
-      px = nx;
-      py = ny;
-      restart_contour(lv.item(s), px, py, k);
-    } else {
-      first_point(lv.item(s), px, py);
-    }
-  }
+  const int s = enter_first(lv, table, q, order, px, py);
+  if (s < 0) return;
   int k = 0;
   const float d7 = get_item7();
   if (lv.count() == 1) {
@@ -268,11 +272,8 @@ void order_two_contours(Level& lv, std::vector<int>& table, int& q, MachiningOrd
 }
 
 void lead_in(Contour& ct, float a, int kind) {
-  if (ct.count() == 0 || ct.item(0).count() < 2) return;
-  const Curve& c0 = ct.item(0);
-  const float ax = c0.item(0).x(), ay = c0.item(0).y();
-  float ux = c0.item(1).x() - ax, uy = c0.item(1).y() - ay, uz = 0.0f;
-  normalize3(ux, uy, uz);
+  float ax, ay, ux, uy;
+  if (!first_leg(ct, ax, ay, ux, uy)) return;
   const float nx = -uy, ny = ux;
   const bool reversed = engine_settings().item34 == 2.0f;
   Curve cv;
@@ -302,11 +303,8 @@ void lead_in(Contour& ct, float a, int kind) {
 }
 
 void straight_side_lead_in(Contour& ct, float length, int side) {
-  if (ct.count() == 0 || ct.item(0).count() < 2) return;
-  const Curve& c0 = ct.item(0);
-  const float ax = c0.item(0).x(), ay = c0.item(0).y();
-  float ux = c0.item(1).x() - ax, uy = c0.item(1).y() - ay, uz = 0.0f;
-  normalize3(ux, uy, uz);
+  float ax, ay, ux, uy;
+  if (!first_leg(ct, ax, ay, ux, uy)) return;
   const float sgn = side == 0 ? 1.0f : -1.0f;
   Curve cv;
   cv.append(PointNode(ax - sgn * length * uy, ay + sgn * length * ux));
@@ -316,11 +314,8 @@ void straight_side_lead_in(Contour& ct, float length, int side) {
 }
 
 void exit_hook(Contour& ct, float x) {
-  if (ct.count() == 0 || ct.item(0).count() < 2) return;
-  const Curve& c0 = ct.item(0);
-  const float ax = c0.item(0).x(), ay = c0.item(0).y();
-  float ux = c0.item(1).x() - ax, uy = c0.item(1).y() - ay, uz = 0.0f;
-  normalize3(ux, uy, uz);
+  float ax, ay, ux, uy;
+  if (!first_leg(ct, ax, ay, ux, uy)) return;
   const float nx = -uy, ny = ux;
   const float bx = ax + 0.5f * x * (ux + nx), by = ay + 0.5f * x * (uy + ny);
   Curve cv;
@@ -454,10 +449,7 @@ void insert_islands(Level& islands, Contour& b, float d) {
     // B from its start to S, the detour round the island, then on from S.
     const Contour copy(b);
     b.clear();
-    b.set_status(copy.status());
-    b.set_type(copy.type());
-    b.set_tolerance(copy.tolerance());
-    b.set_toler_(copy.toler_());
+    copy_fields(b, copy);
     const int split = jj - 1 > nb ? nb : jj - 1;  // curves before S's curve
     for (int i = 0; i < split; ++i) b.append(copy.item(i));
     Curve to;

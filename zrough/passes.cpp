@@ -69,23 +69,9 @@ void write_contour_cut(NbStream* file, const Contour& ct, float z, const LinkPar
   }
   if (!any) return;
   write_record_line(file, last.x, last.y, z, MOVE_CUT);
-  float dx = 0.0f, dy = 0.0f;
-  if (have_before) {
-    dx = last.x - before.x;
-    dy = last.y - before.y;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (len > 0.0f) {
-      dx /= len;
-      dy /= len;
-    } else {
-      dx = dy = 0.0f;
-    }
-  }
-  ps.dir_x = dx;
-  ps.dir_y = dy;
-  ps.last_x = last.x;
-  ps.last_y = last.y;
-  ps.last_z = z;
+  const float dx = have_before ? last.x - before.x : 0.0f;
+  const float dy = have_before ? last.y - before.y : 0.0f;
+  end_pass_at(ps, dx, dy, last.x, last.y, z);
   first_pass = 0;
 }
 

@@ -7,6 +7,8 @@
 // calculation frame of the tool path.
 #pragma once
 
+#include <cmath>
+
 struct PassState {
   // Position of the last record a pass writer wrote. x and y are 0 when the
   // run starts; z is never used before the first approach presets it.
@@ -36,6 +38,23 @@ struct LinkParams {
   float c = 0.0f;
   float d = 0.0f;
 };
+
+// Leaves the pen at (x, y, z) after a pass whose last cutting segment ran
+// along (dx, dy), kept as a unit vector ((0, 0) when it has no length).
+inline void end_pass_at(PassState& ps, float dx, float dy, float x, float y, float z) {
+  const float len = std::sqrt(dx * dx + dy * dy);
+  if (len > 0.0f) {
+    dx /= len;
+    dy /= len;
+  } else {
+    dx = dy = 0.0f;
+  }
+  ps.dir_x = dx;
+  ps.dir_y = dy;
+  ps.last_x = x;
+  ps.last_y = y;
+  ps.last_z = z;
+}
 
 // Move codes of the tool path records.
 constexpr int MOVE_RAPID = -1001;

@@ -231,19 +231,7 @@ void write_helix_pass(NbStream* file, const Contour& ct, float z, float s, const
   for (size_t j = 0; j < m; ++j) step_to((pos + 1) % m, z);
   while (pos != m - 1) step_to(pos + 1, z);
 
-  float dx = ring[pos].x - before.x, dy = ring[pos].y - before.y;
-  const float len = std::sqrt(dx * dx + dy * dy);
-  if (len > 0.0f) {
-    dx /= len;
-    dy /= len;
-  } else {
-    dx = dy = 0.0f;
-  }
-  ps.dir_x = dx;
-  ps.dir_y = dy;
-  ps.last_x = ring[pos].x;
-  ps.last_y = ring[pos].y;
-  ps.last_z = z;
+  end_pass_at(ps, ring[pos].x - before.x, ring[pos].y - before.y, ring[pos].x, ring[pos].y, z);
   first_pass = 0;
 }
 

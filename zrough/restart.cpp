@@ -22,10 +22,7 @@ bool degenerate(float x1, float y1, float x2, float y2) {
 Contour take_contents(Contour& ct) {
   Contour copy(ct);
   ct.clear();
-  ct.set_status(copy.status());
-  ct.set_type(copy.type());
-  ct.set_tolerance(copy.tolerance());
-  ct.set_toler_(copy.toler_());
+  copy_fields(ct, copy);
   return copy;
 }
 
@@ -98,54 +95,53 @@ int nearest_point_impl(const Contour& ct, float x, float y, float& nx, float& ny
   return found;
 }
 
+// Projects (x, y) on the chord of each curve (first to last point), degenerate
+// chords skipped, and hands take the curve's position, the projected point, the
+// projection code and the distance; a false from take ends the walk.
+template <class Take>
+void for_each_chord(const Contour& ct, float x, float y, Take take) {
+  for (int i = 0; i < ct.count(); ++i) {
+    const Curve& cv = ct.item(i);
+    if (cv.count() == 0) continue;
+    float x1, y1, x2, y2;
+    cv.ends(x1, y1, x2, y2);
+    if (degenerate(x1, y1, x2, y2)) continue;
+    float px = x, py = y;
+    int c = 0;
+    const float d = project_on_line(x1, y1, x2, y2, px, py, c);
+    if (!take(i, px, py, c, d)) return;
+  }
+}
+
 }  // namespace
 
 int nearest_chord_point(const Contour& ct, float x, float y, float& fx, float& fy, float stop,
                         int& code) {
   float best = 9999.0f;
   int found = 0;
-  for (int i = 0; i < ct.count(); ++i) {
-    const Curve& cv = ct.item(i);
-    if (cv.count() == 0) continue;
-    float x1, y1, x2, y2;
-    cv.ends(x1, y1, x2, y2);
-    if (degenerate(x1, y1, x2, y2)) continue;
-    float px = x, py = y;
-    int c = 0;
-    const float d = project_on_line(x1, y1, x2, y2, px, py, c);
-    if (c == 1) continue;
-    if (d < best) {
-      fx = px;
-      fy = py;
-      code = c;
-      found = i;
-      best = d;
-      if (d == stop) break;
-    }
-  }
+  for_each_chord(ct, x, y, [&](int i, float px, float py, int c, float d) {
+    if (c == 1 || !(d < best)) return true;
+    fx = px;
+    fy = py;
+    code = c;
+    found = i;
+    best = d;
+    return d != stop;
+  });
   return found;
 }
 
 int nearest_chord_point_inside(const Contour& ct, float x, float y, float& fx, float& fy) {
   float best = 9999.0f;
   int found = -1;
-  for (int i = 0; i < ct.count(); ++i) {
-    const Curve& cv = ct.item(i);
-    if (cv.count() == 0) continue;
-    float x1, y1, x2, y2;
-    cv.ends(x1, y1, x2, y2);
-    if (degenerate(x1, y1, x2, y2)) continue;
-    float px = x, py = y;
-    int c = 0;
-    const float d = project_on_line(x1, y1, x2, y2, px, py, c);
-    if (c != 0) continue;
-    if (d < best) {
-      fx = px;
-      fy = py;
-      found = i;
-      best = d;
-    }
-  }
+  for_each_chord(ct, x, y, [&](int i, float px, float py, int c, float d) {
+    if (c != 0 || !(d < best)) return true;
+    fx = px;
+    fy = py;
+    found = i;
+    best = d;
+    return true;
+  });
   return found;
 }
 
@@ -262,10 +258,7 @@ void restart_and_trim(Contour& ct, float x1, float y1, float x2, float y2, int k
 
 void restart_copy(const Contour& ct, float x, float y, int& k, Contour& out) {
   out.clear();
-  out.set_status(ct.status());
-  out.set_type(ct.type());
-  out.set_tolerance(ct.tolerance());
-  out.set_toler_(ct.toler_());
+  copy_fields(out, ct);
   const int n = ct.count();
   if (n == 0) return;
   if (k == n) k = 0;

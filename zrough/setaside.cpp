@@ -40,6 +40,14 @@ void profile(Profile& p, float x1, float y1, float x2, float y2, float extra) {
            static_cast<int>(p.pts.size() / 3));
 }
 
+// The profile along the curve's chord (first to last point); its sample count.
+int chord_profile(Profile& p, const Curve& cv) {
+  float x1, y1, x2, y2;
+  cv.ends(x1, y1, x2, y2);
+  profile(p, x1, y1, x2, y2, 0.0f);
+  return p.count;
+}
+
 Profile& shared_profile() {
   static Profile p;
   return p;
@@ -95,10 +103,7 @@ struct Splitter {
     for (int k = 0; k < ct.count(); ++k) {
       const Curve& cv = ct.item(k);
       if (cv.count() == 0) continue;
-      float x1, y1, x2, y2;
-      cv.ends(x1, y1, x2, y2);
-      profile(p, x1, y1, x2, y2, 0.0f);
-      const int n = p.count;
+      const int n = chord_profile(p, cv);
       if (n < 2) {
         piece.append(cv);
         continue;
@@ -231,14 +236,8 @@ void rejoin_level_ends(Level& lv, int& last, int* order) {
     return;
   }
   Level copy = lv;
-  const float z = copy.z();
-  const int type = copy.geometry_type();
-  float dx, dy;
-  copy.drill_point(dx, dy);
   lv.clear();
-  lv.set_z(z);
-  lv.set_geometry_type(type);
-  lv.set_drill_point(dx, dy);
+  copy_fields(lv, copy);
 
   Contour& a = copy.item(0);
   Contour& b = copy.item(n - 1);
@@ -278,18 +277,12 @@ int split_contour_touching(Contour& ct, float zc, float rc, float value, int num
   auto touches = [&](float h) { return std::fabs(zc - (h + rc)) < threshold; };
   set_query_tool(0.0f, value + 2.0f, numtool);
   Contour kept;
-  kept.set_status(ct.status());
-  kept.set_type(ct.type());
-  kept.set_tolerance(ct.tolerance());
-  kept.set_toler_(ct.toler_());
+  copy_fields(kept, ct);
   bool contact = false;
   for (int k = 0; k < ct.count(); ++k) {
     const Curve& cv = ct.item(k);
     if (cv.count() == 0) continue;
-    float x1, y1, x2, y2;
-    cv.ends(x1, y1, x2, y2);
-    profile(p, x1, y1, x2, y2, 0.0f);
-    const int n = p.count;
+    const int n = chord_profile(p, cv);
     if (n < 2) {
       kept.append(cv);
       continue;

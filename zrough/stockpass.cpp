@@ -7,6 +7,7 @@
 
 #include "zrough/nurbslib.h"
 #include "zrough/planegeo.h"
+#include "zrough/stockgeom.h"
 
 namespace stockpass {
 
@@ -16,44 +17,13 @@ constexpr float kSeparator = 9999.0f;
 
 bool consumed_for_search(const Point3& p) { return p.x > 90000.0f; }
 
-Point3 point_of(const PointNode& n) { return {n.x(), n.y(), 0.0f}; }
-
-Point3 first_point(const Curve& cv) { return cv.count() > 0 ? point_of(cv.item(0)) : Point3(); }
-// The last control point (the 4th of a cubic, the 2nd of a segment).
-Point3 last_point(const Curve& cv) {
-  return cv.count() > 0 ? point_of(cv.item(cv.count() - 1)) : Point3();
-}
-
-Point3 unit(Point3 v) {
-  v.z = 0.0f;
-  normalize3(v.x, v.y, v.z);
-  return v;
-}
-
-float dist(const Point3& a, const Point3& b) { return dist2d(a.x, a.y, b.x, b.y); }
-
-Curve make_curve(std::initializer_list<Point3> pts, int status) {
-  Curve cv;
-  for (const Point3& p : pts) cv.append(PointNode(p.x, p.y));
-  cv.set_status(status);
-  return cv;
-}
-
-// The polyline of the curve at the tolerance (a one-point curve gives its
-// point, an empty one nothing).
-void flatten(const Curve& cv, float tol, std::vector<Point3>& out) {
-  out.clear();
-  const int n = cv.count();
-  if (n == 0) return;
-  if (n == 1) {
-    out.push_back(point_of(cv.item(0)));
-    return;
-  }
-  std::vector<Point3> cp;
-  cp.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) cp.push_back(point_of(cv.item(i)));
-  bez_polyline(n - 1, cp.data(), out, tol);
-}
+using stockgeom::dist;
+using stockgeom::first_point;
+using stockgeom::flatten;
+using stockgeom::last_point;
+using stockgeom::make_curve;
+using stockgeom::point_of;
+using stockgeom::unit;
 
 float distance_to_polyline(const Curve& cv, float tol, bool skip_empty, float& x, float& y) {
   std::vector<Point3> pts;

@@ -8,6 +8,7 @@
 
 #include "zrough/nurbslib.h"
 #include "zrough/planegeo.h"
+#include "zrough/stockgeom.h"
 
 namespace stockvar {
 
@@ -17,41 +18,19 @@ constexpr float kConsumed = stockpass::STOCK_CONSUMED;
 constexpr int kCut = -1003;
 
 bool skipped(const Point3& p) { return p.x > 90000.0f; }
-Point3 point_of(const PointNode& n) { return {n.x(), n.y(), 0.0f}; }
-Point3 first_point(const Curve& cv) { return cv.count() > 0 ? point_of(cv.item(0)) : Point3(); }
-Point3 last_point(const Curve& cv) {
-  return cv.count() > 0 ? point_of(cv.item(cv.count() - 1)) : Point3();
-}
+
+using stockgeom::dist;
+using stockgeom::first_point;
+using stockgeom::flatten;
+using stockgeom::last_point;
+using stockgeom::make_curve;
+using stockgeom::point_of;
+using stockgeom::unit;
+
 Point3 flat(const Point3& p) { return {p.x, p.y, 0.0f}; }
-Point3 unit(Point3 v) {
-  v.z = 0.0f;
-  normalize3(v.x, v.y, v.z);
-  return v;
-}
-float dist(const Point3& a, const Point3& b) { return dist2d(a.x, a.y, b.x, b.y); }
 
 int used(const std::vector<Point3>& v, int count) {
   return static_cast<int>(std::min<size_t>(static_cast<size_t>(count < 0 ? 0 : count), v.size()));
-}
-
-Curve make_curve(std::initializer_list<Point3> pts, int status) {
-  Curve cv;
-  for (const Point3& p : pts) cv.append(PointNode(p.x, p.y));
-  cv.set_status(status);
-  return cv;
-}
-
-void flatten(const Curve& cv, float tol, std::vector<Point3>& out) {
-  out.clear();
-  const int n = cv.count();
-  if (n == 0) return;
-  std::vector<Point3> cp;
-  for (int i = 0; i < n; ++i) cp.push_back(point_of(cv.item(i)));
-  if (n == 1) {
-    out = cp;
-    return;
-  }
-  bez_polyline(n - 1, cp.data(), out, tol);
 }
 
 // Direction of the first and of the last control leg.
@@ -73,10 +52,7 @@ bool within(const Curve& cv, const Point3& p, float d) {
 void drop_curves(Contour& ct, int from, int n) {
   if (n <= 0) return;
   Contour out;
-  out.set_status(ct.status());
-  out.set_type(ct.type());
-  out.set_tolerance(ct.tolerance());
-  out.set_toler_(ct.toler_());
+  copy_fields(out, ct);
   for (int i = 0; i < ct.count(); ++i)
     if (i < from || i >= from + n) out.append(ct.item(i));
   ct = std::move(out);
@@ -293,10 +269,7 @@ void reshape_at_point(Contour& ct, int k, const Point3& p, float length) {
   const int ia = curve_ending_at(ct, ahead);
   if (ib < 0 || ia < 0 || ib == ia) return;
   Contour out;
-  out.set_status(ct.status());
-  out.set_type(ct.type());
-  out.set_tolerance(ct.tolerance());
-  out.set_toler_(ct.toler_());
+  copy_fields(out, ct);
   const Curve in = make_curve({behind, flat(p)}, 3);
   const Curve back = make_curve({flat(p), ahead}, 3);
   if (ib < ia) {

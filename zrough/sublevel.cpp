@@ -161,14 +161,8 @@ void cut_sublevel_unchecked(NbStream* file, Level& lv, int last, const int* orde
 }
 
 int group_contours(Level& lv, const int* order, int i, int last, Level& group) {
-  const float z = lv.z();
-  const int type = lv.geometry_type();
-  float dx, dy;
-  lv.drill_point(dx, dy);
   group.clear();
-  group.set_z(z);
-  group.set_geometry_type(type);
-  group.set_drill_point(dx, dy);
+  copy_fields(group, lv);
   int j = i;
   for (; j <= last; ++j) {
     const Contour* c = lv.at(order[j]);
@@ -182,19 +176,12 @@ int group_contours(Level& lv, const int* order, int i, int last, Level& group) {
 void split_at_return(Level& lv) {
   Level copy = std::move(lv);
   lv.clear();
-  lv.set_z(copy.z());
-  lv.set_geometry_type(copy.geometry_type());
-  float dx, dy;
-  copy.drill_point(dx, dy);
-  lv.set_drill_point(dx, dy);
+  copy_fields(lv, copy);
   for (int k = 0; k < copy.count(); ++k) {
     const Contour& ct = copy.item(k);
     auto fresh = [&ct]() {
       Contour piece;
-      piece.set_status(ct.status());
-      piece.set_type(ct.type());
-      piece.set_tolerance(ct.tolerance());
-      piece.set_toler_(ct.toler_());
+      copy_fields(piece, ct);
       return piece;
     };
     if (ct.count() == 0 || ct.item(0).count() == 0) {

@@ -2,6 +2,8 @@
 
 #include "tests/support/contourcheck.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <sstream>
 
@@ -78,6 +80,17 @@ Xy last_of(const Contour& ct) {
   const Curve& cv = ct.item(ct.count() - 1);
   if (cv.count() == 0) return {0, 0};
   return {cv.item(cv.count() - 1).x(), cv.item(cv.count() - 1).y()};
+}
+
+void expect_curve(const Curve& cv, const std::vector<std::pair<float, float>>& want, int status,
+                  const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_EQ(cv.status(), status);
+  ASSERT_EQ(cv.count(), static_cast<int>(want.size()));
+  for (int i = 0; i < cv.count(); ++i) {
+    EXPECT_NEAR(cv.item(i).x(), want[static_cast<size_t>(i)].first, 2e-4) << "point " << i;
+    EXPECT_NEAR(cv.item(i).y(), want[static_cast<size_t>(i)].second, 2e-4) << "point " << i;
+  }
 }
 
 }  // namespace tvrtest

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zrough/geomlist.h"
@@ -28,5 +29,10 @@ std::string segments_differ(const Contour& ct, const std::vector<std::vector<flo
 // First and last point of the contour.
 Xy first_of(const Contour& ct);
 Xy last_of(const Contour& ct);
+
+// Expects the curve's status and its points (x, y within 2e-4) in order,
+// the failures traced under `what`.
+void expect_curve(const Curve& cv, const std::vector<std::pair<float, float>>& want, int status,
+                  const std::string& what);
 
 }  // namespace tvrtest

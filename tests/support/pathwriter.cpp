@@ -17,19 +17,12 @@
 #include "recio/recio.h"
 #include "tests/support/modelwriter.h"
 #include "tests/support/partbuilder.h"
+#include "tests/support/unitone.h"
 
 namespace pathwriter {
 
 bool write_set(const std::vector<std::pair<int, float>>& items) {
-  int rec = 0;
-  float ec = 0;
-  zone_get_ec(&rec, &ec);
-  if (rec < 0) rec = 0;
-  const float one = 1.0f, gap = 0.0f;
-  zone_put_ec(&rec, &one);
-  if (rec <= 0) return false;
-  ecrgap(&gap);
-  liunit_reset_for_tests();
+  if (!tvrtest::unit_length_one()) return false;
   int nitems = 0, lablen = 0;
   dimpar(&nitems, &lablen);
   std::vector<float> values(static_cast<std::size_t>(nitems), 0.0f);

@@ -24,6 +24,7 @@
 #include "recio/recio.h"
 #include "tests/support/modelwriter.h"
 #include "tests/support/partbuilder.h"
+#include "tests/support/unitone.h"
 
 namespace workzonegen {
 
@@ -355,18 +356,10 @@ bool write(const std::vector<stlpart::Triangle>& tris, const Workzone& wz, const
   }
 
   // Units: length factor 1, no gap.
-  int rec = 0;
-  float ec = 0;
-  zone_get_ec(&rec, &ec);
-  if (rec < 0) rec = 0;
-  const float one = 1.0f, gap = 0.0f;
-  zone_put_ec(&rec, &one);
-  if (rec <= 0) {
+  if (!tvrtest::unit_length_one()) {
     error = "cannot write the length factor into " + zone + "/zone.inf";
     return false;
   }
-  ecrgap(&gap);
-  liunit_reset_for_tests();
 
   int nitems = 0, lablen = 0;
   dimpar(&nitems, &lablen);

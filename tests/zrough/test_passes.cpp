@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/support/penstate.h"
 #include "tests/support/recordstream.h"
 #include "tests/support/zroughbuild.h"
 #include "zrough/passes.h"
@@ -15,21 +16,12 @@
 namespace {
 
 using tvrtest::marker;
+using tvrtest::standing_at;
 using tvrtest::Rec;
 using Recs = std::vector<Rec>;
 constexpr int C = -1003;
 
 const LinkParams kLink{1.0f, 5.0f, 20.0f};
-
-// A pass state standing at (x, y, z) after an earlier pass of the run.
-PassState standing_at(float x, float y, float z) {
-  PassState ps;
-  ps.last_x = ps.start_x = x;
-  ps.last_y = ps.start_y = y;
-  ps.last_z = z;
-  ps.first_move = 0;
-  return ps;
-}
 
 Contour of(std::initializer_list<Curve> curves) {
   Contour ct;

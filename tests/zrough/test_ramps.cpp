@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/penstate.h"
 #include "tests/support/recordstream.h"
 #include "tests/support/zroughbuild.h"
 #include "tests/support/zroughpart.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using tvrtest::marker;
+using tvrtest::standing_at;
 using tvrtest::Rec;
 using Recs = std::vector<Rec>;
 constexpr int R = -1001, A = -1002, C = -1003;
@@ -26,15 +28,6 @@ const LinkParams kLink{1.0f, 5.0f, 20.0f};
 
 using Writer = void (*)(NbStream*, const Contour&, float, float, const LinkParams&, PassState&,
                         int&, float, float);
-
-PassState standing_at(float x, float y, float z) {
-  PassState ps;
-  ps.last_x = ps.start_x = x;
-  ps.last_y = ps.start_y = y;
-  ps.last_z = z;
-  ps.first_move = 0;
-  return ps;
-}
 
 Recs run(Writer w, const Contour& ct, float z, float s, PassState ps, float slope,
          int first_pass = 1, PassState* out = nullptr) {

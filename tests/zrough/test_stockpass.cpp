@@ -10,31 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/contourcheck.h"
 #include "tests/support/zroughbuild.h"
 
 namespace {
 
 using namespace stockpass;
+using tvrtest::expect_curve;
+using tvrtest::curve_statuses;
 using tvrtest::segment;
 using tvrtest::square;
 using XY = std::vector<std::pair<float, float>>;
-
-// The points of a curve, with a readable failure.
-void expect_curve(const Curve& cv, const XY& want, int status, const std::string& what) {
-  SCOPED_TRACE(what);
-  EXPECT_EQ(cv.status(), status);
-  ASSERT_EQ(cv.count(), static_cast<int>(want.size()));
-  for (int i = 0; i < cv.count(); ++i) {
-    EXPECT_NEAR(cv.item(i).x(), want[static_cast<size_t>(i)].first, 2e-4) << "point " << i;
-    EXPECT_NEAR(cv.item(i).y(), want[static_cast<size_t>(i)].second, 2e-4) << "point " << i;
-  }
-}
-
-std::vector<int> statuses(const Contour& ct) {
-  std::vector<int> s;
-  for (int i = 0; i < ct.count(); ++i) s.push_back(ct.item(i).status());
-  return s;
-}
 
 // An order 0 .. n - 1 over the level's contours.
 MachiningOrder order_of(int n) {
@@ -179,7 +165,7 @@ TEST(StockPointPasses, NotchBesideASquare) {
   // Foot (4, 0), u = (0, 1), n = (-1, 0), tip (4, 1), h = 0.5.
   const Contour& ct = lv.item(1);
   ASSERT_EQ(ct.count(), 7);
-  EXPECT_EQ(statuses(ct), (std::vector<int>{0, 3, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(curve_statuses(ct), (std::vector<int>{0, 3, 3, 0, 0, 0, 0}));
   expect_curve(ct.item(0), {{0, 0}, {4, 0}}, 0, "split before the foot");
   expect_curve(ct.item(1), {{4, 0}, {4.5f, 0}, {4.5f, 1}, {4, 1}}, 3, "out");
   expect_curve(ct.item(2), {{4, 1}, {3.5f, 1}, {3.5f, 0}, {4, 0}}, 3, "back");
@@ -208,7 +194,7 @@ TEST(StockPointPasses, FootAtTheStartOfTheFirstCurveNotchesTheLastCurve) {
   stock_point_passes(lv, order, 3, pts, 1, 1.5f);
   const Contour& ct = lv.item(1);
   ASSERT_EQ(ct.count(), 6);
-  EXPECT_EQ(statuses(ct), (std::vector<int>{0, 0, 0, 0, 3, 3}));
+  EXPECT_EQ(curve_statuses(ct), (std::vector<int>{0, 0, 0, 0, 3, 3}));
   // Foot (0, 0), u = -(1, 1)/sqrt 2, tip (-0.29289, -0.29289), h n = (0.14645, -0.14645).
   expect_curve(ct.item(4), {{0, 0}, {-0.14645f, 0.14645f}, {-0.43934f, -0.14645f}, {-0.29289f, -0.29289f}},
                3, "out");
@@ -223,7 +209,7 @@ TEST(StockPointPasses, SecondPointNeverNotchesTheFirstNotch) {
   std::vector<Point3> pts{{4, 2, 0}, {4.3f, 1, 0}};
   stock_point_passes(lv, order, 3, pts, 2, 0.75f);
   const Contour& ct = lv.item(1);
-  EXPECT_EQ(statuses(ct), (std::vector<int>{0, 3, 3, 0, 3, 3, 0, 0, 0, 0}));
+  EXPECT_EQ(curve_statuses(ct), (std::vector<int>{0, 3, 3, 0, 3, 3, 0, 0, 0, 0}));
   expect_curve(ct.item(1), {{4, 0}, {4.75f, 0}, {4.75f, 1.5f}, {4, 1.5f}}, 3, "first notch");
   expect_curve(ct.item(3), {{4, 0}, {4.3f, 0}}, 0, "between the notches");
   expect_curve(ct.item(4), {{4.3f, 0}, {4.55f, 0}, {4.55f, 0.5f}, {4.3f, 0.5f}}, 3, "second notch");

@@ -13,24 +13,16 @@
 
 #include "tests/support/files.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/contourcheck.h"
 #include "tests/support/zroughbuild.h"
 
 namespace {
 
 using namespace stockvar;
+using tvrtest::expect_curve;
 using tvrtest::segment;
 using tvrtest::square;
 using XY = std::vector<std::pair<float, float>>;
-
-void expect_curve(const Curve& cv, const XY& want, int status, const std::string& what) {
-  SCOPED_TRACE(what);
-  EXPECT_EQ(cv.status(), status);
-  ASSERT_EQ(cv.count(), static_cast<int>(want.size()));
-  for (int i = 0; i < cv.count(); ++i) {
-    EXPECT_NEAR(cv.item(i).x(), want[static_cast<size_t>(i)].first, 2e-4) << "point " << i;
-    EXPECT_NEAR(cv.item(i).y(), want[static_cast<size_t>(i)].second, 2e-4) << "point " << i;
-  }
-}
 
 Contour path(const XY& pts) {
   Contour ct;

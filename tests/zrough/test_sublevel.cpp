@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "tests/support/penstate.h"
 #include "tests/support/recordstream.h"
 #include "tests/support/zroughbuild.h"
 #include "tests/support/zroughpart.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using tvrtest::marker;
+using tvrtest::standing_at;
 using tvrtest::Rec;
 using Recs = std::vector<Rec>;
 constexpr int R = -1001, A = -1002, C = -1003;
@@ -31,15 +33,6 @@ CutParams params() {
   cp.item7 = 8.0f;
   cp.entry_angle = 45.0f;
   return cp;
-}
-
-PassState standing_at(float x, float y, float z) {
-  PassState ps;
-  ps.last_x = ps.start_x = x;
-  ps.last_y = ps.start_y = y;
-  ps.last_z = z;
-  ps.first_move = 0;
-  return ps;
 }
 
 Contour typed(Contour ct, int type) {

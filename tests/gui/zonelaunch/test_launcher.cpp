@@ -16,6 +16,7 @@
 #include "tests/support/files.h"
 #include "tests/support/progrunner.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/zonehome.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +26,8 @@ class Launch : public ::testing::Test {
  protected:
   Launch() : dir_("zonelaunch") {
     root_ = dir_.path();
-    fs::create_directories(root_ + "/home/config");
-    fs::create_directories(root_ + "/home/txt");
-    fs::create_directories(root_ + "/home/client/instsite");
-    fs::create_directories(root_ + "/exe");
-    fs::create_directories(root_ + "/zones/zone1");
+    tvrtest::make_zone_home(root_);
     fs::create_directories(root_ + "/zones/Big Zone");
-    fs::copy_file(TVR_SOURCE_DIR "/install/config/environ.cfg", root_ + "/home/config/environ.cfg");
-    fs::copy_file(TVR_SOURCE_DIR "/install/txt/tvrdso.en", root_ + "/home/txt/tvrdso.en");
     tvrtest::write_file(root_ + "/exe/fake", "#!/bin/sh\nexit 0\n");
     chmod((root_ + "/exe/fake").c_str(), 0755);
   }

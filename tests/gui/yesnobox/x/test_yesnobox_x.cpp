@@ -9,6 +9,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/progrunner.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/xdisplay.h"
 
@@ -16,11 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shot_path(const std::string& name) {
-  const fs::path shots = fs::path(TVR_BINARY_DIR) / "screenshots";
-  fs::create_directories(shots);
-  return (shots / (name + ".png")).string();
-}
+using tvrtest::shot_path;
 
 // The start of every driver: runs yesnobox with the arguments in the
 // background (killed after 40 s at the latest), waits for its window titled

@@ -12,30 +12,22 @@
 
 #include "tests/support/files.h"
 #include "tests/support/progrunner.h"
+#include "tests/support/screenshots.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/xdisplay.h"
+#include "tests/support/zonehome.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string shot_path(const std::string& name) {
-  const fs::path shots = fs::path(TVR_BINARY_DIR) / "screenshots";
-  fs::create_directories(shots);
-  return (shots / (name + ".png")).string();
-}
+using tvrtest::shot_path;
 
 class Launched : public ::testing::Test {
  protected:
   Launched() : dir_("zonelaunch-x") {
     root_ = dir_.path();
-    fs::create_directories(root_ + "/home/config");
-    fs::create_directories(root_ + "/home/txt");
-    fs::create_directories(root_ + "/home/client/instsite");
-    fs::create_directories(root_ + "/exe");
-    fs::create_directories(root_ + "/zones/zone1");
-    fs::copy_file(TVR_SOURCE_DIR "/install/config/environ.cfg", root_ + "/home/config/environ.cfg");
-    fs::copy_file(TVR_SOURCE_DIR "/install/txt/tvrdso.en", root_ + "/home/txt/tvrdso.en");
+    tvrtest::make_zone_home(root_);
     tvrtest::write_file(root_ + "/exe/fake",
                         "#!/bin/sh\nexec >/dev/null 2>&1\n"
                         "printf '%s|%s\\n' \"$1\" \"$TVRZONE\" > '" + root_ + "/ran.part'\n"
