@@ -112,7 +112,8 @@ int main() {
   std::unique_ptr<NbStream> result = open_stream(pending().temp.c_str(), "w+");
   stream_printf(result.get(), "%10.3f%10d%10d%6d\n", static_cast<double>(e.radius), 0, 0, 0);
 
-  // A stream name that could not be resolved (status not 0) is left empty.
+  // A stream name that could not be resolved (a status not 0) is left
+  // empty by the set-up; its opening reports it.
   (void)status;
   std::unique_ptr<NbStream> plans = open_level_stream(files.plans, "$TMP/plans.bin");
   std::printf("\n");
@@ -146,6 +147,6 @@ int main() {
   nbclose(stock.get());
 
   zb_delete();
-  zb_delete_tool(zmap_engine_tool());
+  zmap_delete_engine_tool();
   return 0;
 }

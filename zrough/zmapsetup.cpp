@@ -26,6 +26,11 @@ constexpr float kMarker = 99999.0f;
 
 ZbTool* zmap_engine_tool() { return engine_tool(); }
 
+void zmap_delete_engine_tool() {
+  zb_delete_tool(engine_tool());
+  engine_tool() = nullptr;
+}
+
 int zmap_setup(float step, int tool_kind) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   const EngineSettings& e = engine_settings();

@@ -13,6 +13,9 @@
 
 // The engine's tool (null until zmap_setup made one).
 ZbTool* zmap_engine_tool();
+// Destroys the engine's tool (zb_delete_tool; nothing for none) and
+// forgets it.
+void zmap_delete_engine_tool();
 
 // Makes standard output unbuffered; creates the grid over the part box
 // (settings.h) with the given step and the box's zmin as initial height;

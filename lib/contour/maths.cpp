@@ -929,3 +929,719 @@ void chnear(float lmin, float lmax, int n, std::span<const float> x, std::span<c
 }
 
 void curup() { recio::write(recio::CONSOLE) << "\x1b[2A"; }
+
+// ---- closed-contour offsetting ---------------------------------------------------
+
+namespace {
+
+// Distance from P to the plane segment AB: the perpendicular foot, else the
+// nearer end; Q the point reaching it.
+float seg_distance(float px, float py, float ax, float ay, float bx, float by, float& qx,
+                   float& qy) {
+  int f;
+  float fx, fy, fz;
+  projsg(f, px, py, 0.0f, ax, ay, 0.0f, bx, by, 0.0f, fx, fy, fz);
+  float d;
+  if (f == 1) {
+    qx = fx;
+    qy = fy;
+    pdist(px, py, 0.0f, fx, fy, 0.0f, d);
+    return d;
+  }
+  float da, db;
+  pdist(px, py, 0.0f, ax, ay, 0.0f, da);
+  pdist(px, py, 0.0f, bx, by, 0.0f, db);
+  if (da <= db) {
+    qx = ax;
+    qy = ay;
+    return da;
+  }
+  qx = bx;
+  qy = by;
+  return db;
+}
+
+float seg_distance(float px, float py, float ax, float ay, float bx, float by) {
+  float qx, qy;
+  return seg_distance(px, py, ax, ay, bx, by, qx, qy);
+}
+
+// Least distance between the plane segments AB and CD (0 when they cross).
+float seg_seg_distance(float ax, float ay, float bx, float by, float cx, float cy, float dx,
+                       float dy) {
+  int f;
+  float ix, iy;
+  segint(f, ax, ay, bx, by, cx, cy, dx, dy, ix, iy);
+  if (f == 1) return 0.0f;
+  float d = std::min(seg_distance(ax, ay, cx, cy, dx, dy), seg_distance(bx, by, cx, cy, dx, dy));
+  d = std::min(d, seg_distance(cx, cy, ax, ay, bx, by));
+  return std::min(d, seg_distance(dx, dy, ax, ay, bx, by));
+}
+
+struct Poly {
+  std::vector<float> x, y;
+  int size() const { return static_cast<int>(x.size()); }
+  void add(float px, float py) {
+    x.push_back(px);
+    y.push_back(py);
+  }
+  void clear() {
+    x.clear();
+    y.clear();
+  }
+};
+
+void put_out(const char* routine, const Poly& p, int& m, std::span<float> xo,
+             std::span<float> yo) {
+  need_room(routine, xo, p.size());
+  need_room(routine, yo, p.size());
+  std::copy(p.x.begin(), p.x.end(), xo.begin());
+  std::copy(p.y.begin(), p.y.end(), yo.begin());
+  m = p.size();
+}
+
+}  // namespace
+
+void arcpol(float& e, float cx, float cy, float r, float x1, float y1, float x2, float y2, int& n,
+            std::span<float> x, std::span<float> y) {
+  need_room("arcpol", x, 1001);
+  need_room("arcpol", y, 1001);
+  if (r < e) e = r;
+  int sign;
+  side3(x1, y1, x2, y2, cx, cy, sign);
+  n = 0;
+  auto add = [&](float px, float py) {
+    x[n] = px;
+    y[n] = py;
+    ++n;
+  };
+  // A step that is not positive (r or e not positive) would never end.
+  const float step = (r > 0.0f && e > 0.0f) ? 2.0f * std::acos(1.0f - e / r) : 0.0f;
+  if (sign == 0 || !(step > 0.0f)) {
+    add(x1, y1);
+    add(x2, y2);
+    return;
+  }
+  constexpr float full = 6.2831855f;
+  float chord;
+  pdist(x1, y1, 0.0f, x2, y2, 0.0f, chord);
+  std::vector<float> kx, ky;
+  float a = sign > 0 ? 0.0f : full;
+  while (sign > 0 ? a <= full : a >= 0.0f) {
+    const float px = cx + r * std::cos(a), py = cy + r * std::sin(a);
+    a += sign > 0 ? step : -step;
+    float d1, d2, dl;
+    pdist(px, py, 0.0f, x1, y1, 0.0f, d1);
+    pdist(px, py, 0.0f, x2, y2, 0.0f, d2);
+    dstlin(px, py, 0.0f, x1, y1, 0.0f, x2, y2, 0.0f, dl);
+    // Only points on the far side of the chord from the centre belong to
+    // the arc; for arcs of more than about 120 degrees the distance rules
+    // alone would also let in points of the other side.
+    int side;
+    side3(x1, y1, x2, y2, px, py, side);
+    if (chord >= d1 && chord >= d2 && dl < r && side != sign) {
+      kx.push_back(px);
+      ky.push_back(py);
+      if (kx.size() >= 999) break;
+    }
+  }
+  const int k = static_cast<int>(kx.size());
+  int first = 0;
+  float best = 1e30f;
+  for (int i = 0; i < k; ++i) {
+    float d;
+    pdist(kx[i], ky[i], 0.0f, x1, y1, 0.0f, d);
+    if (d < best) {
+      best = d;
+      first = i;
+    }
+  }
+  add(x1, y1);
+  for (int i = 0; i < k; ++i) add(kx[(first + i) % k], ky[(first + i) % k]);
+  add(x2, y2);
+}
+
+void srtdst(float px, float py, int n, std::span<float> x, std::span<float> y) {
+  std::vector<float> dist(static_cast<std::size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) pdist(px, py, 0.0f, x[i], y[i], 0.0f, dist[i]);
+  for (int i = 1; i < n; ++i) {
+    const float v = dist[i], vx = x[i], vy = y[i];
+    int j = i - 1;
+    while (j >= 0 && dist[j] > v) {
+      dist[j + 1] = dist[j];
+      x[j + 1] = x[j];
+      y[j + 1] = y[j];
+      --j;
+    }
+    dist[j + 1] = v;
+    x[j + 1] = vx;
+    y[j + 1] = vy;
+  }
+}
+
+void cpcont(int n, std::span<const float> x, std::span<const float> y, int& m,
+            std::span<float> xo, std::span<float> yo) {
+  m = 0;
+  if (n <= 0) return;
+  need_room("cpcont", xo, n);
+  need_room("cpcont", yo, n);
+  std::copy(x.begin(), x.begin() + n, xo.begin());
+  std::copy(y.begin(), y.begin() + n, yo.begin());
+  m = n;
+}
+
+void resimp(int n, std::span<const float> x, std::span<const float> y, int& m,
+            std::span<float> xo, std::span<float> yo) {
+  m = 0;
+  if (n <= 0) return;
+  std::vector<float> z(n, 0.0f), ox(n), oy(n), oz(n);
+  simpl(0.2f, n, x, y, z, m, ox, oy, oz);
+  need_room("resimp", xo, m);
+  need_room("resimp", yo, m);
+  std::copy(ox.begin(), ox.begin() + m, xo.begin());
+  std::copy(oy.begin(), oy.begin() + m, yo.begin());
+}
+
+void nearct(float e, int n, std::span<const float> x, std::span<const float> y, float px,
+            float py, float r, int& flag, float& qx, float& qy) {
+  flag = 0;
+  qx = MATHS_NONE;
+  qy = MATHS_NONE;
+  float best = 1e30f;
+  for (int i = 0; i + 1 < n; ++i) {
+    if (is_sep(x[i]) || is_sep(x[i + 1])) continue;
+    float fx, fy;
+    const float d = seg_distance(px, py, x[i], y[i], x[i + 1], y[i + 1], fx, fy);
+    if (d < best) {
+      best = d;
+      qx = fx;
+      qy = fy;
+    }
+  }
+  if (best < r - 1.2f * e) flag = 1;
+}
+
+void gouge(int& flag, float r, int n, std::span<const float> x, std::span<const float> y,
+           float ax, float ay, float bx, float by, float& amin) {
+  flag = 0;
+  amin = MATHS_NONE;
+  const float lim = r - 0.02f;
+  for (int i = 0; i + 1 < n; ++i) {
+    if (is_sep(x[i]) || is_sep(x[i + 1])) continue;
+    const float d = seg_seg_distance(ax, ay, bx, by, x[i], y[i], x[i + 1], y[i + 1]);
+    if (d < lim) {
+      flag = 1;
+      float a;
+      angle2(ax, ay, 0.0f, bx, by, 0.0f, x[i], y[i], 0.0f, x[i + 1], y[i + 1], 0.0f, a);
+      amin = std::min(amin, a);
+    }
+  }
+}
+
+void loopck(int m, int w, std::span<const float> x, std::span<const float> y, int k, int& flag) {
+  flag = 0;
+  if (k < 1 || k > m) return;
+  for (int j = std::max(1, k - w - 1); j <= k - 2; ++j) {
+    if (seg_distance(x[k - 1], y[k - 1], x[j - 1], y[j - 1], x[j], y[j]) < 0.05f) {
+      flag = 1;
+      return;
+    }
+  }
+}
+
+namespace {
+
+bool near_both(float ax, float ay, float bx, float by, float t) {
+  return std::fabs(ax - bx) <= t && std::fabs(ay - by) <= t;
+}
+
+float plane_dist(float ax, float ay, float bx, float by) {
+  float d;
+  pdist(ax, ay, 0.0f, bx, by, 0.0f, d);
+  return d;
+}
+
+// The raw offset of a contour at d to its left, with per point the input
+// segment it comes from (1-based; 0 for a corner-arc point and the first
+// point after an arc).
+void raw_offset(const Poly& c, float d, bool closed, Poly& raw, std::vector<int>& src) {
+  raw.clear();
+  src.clear();
+  const int n = c.size();
+  std::vector<float> ax(1001), ay(1001);
+  auto add = [&](float px, float py, int s) {
+    if (px > MATHS_SEP) return;
+    raw.add(px, py);
+    src.push_back(s);
+  };
+  auto arc_to = [&](float cx, float cy, float tx, float ty) {
+    float e = 0.01f;
+    int na;
+    arcpol(e, cx, cy, d, raw.x.back(), raw.y.back(), tx, ty, na, ax, ay);
+    for (int q = 1; q + 1 < na; ++q) add(ax[q], ay[q], 0);
+  };
+  for (int i = 0; i + 1 < n; ++i) {
+    float o1x, o1y, o2x, o2y;
+    offseg(1, c.x[i], c.y[i], c.x[i + 1], c.y[i + 1], d, o1x, o1y, o2x, o2y);
+    bool arc = false;
+    if (raw.size() >= 2 && i >= 1 && o1x < MATHS_SEP) {
+      float a;
+      area3(c.x[i - 1], c.y[i - 1], c.x[i], c.y[i], c.x[i + 1], c.y[i + 1], a);
+      if (a < 0.0f) {
+        arc_to(c.x[i], c.y[i], o1x, o1y);
+        arc = true;
+      }
+    }
+    add(o1x, o1y, arc ? 0 : i + 1);
+    add(o2x, o2y, i + 1);
+    if (raw.size() > 19950) recio::stop("mb > 20000");
+  }
+  if (closed && raw.size() >= 2 && n >= 3) {
+    float a;
+    area3(c.x[n - 2], c.y[n - 2], c.x[n - 1], c.y[n - 1], c.x[1], c.y[1], a);
+    if (a < 0.0f) arc_to(c.x[n - 1], c.y[n - 1], raw.x[0], raw.y[0]);
+    add(raw.x[0], raw.y[0], src[0]);
+    if (raw.size() > 19950) recio::stop("mb > 20000");
+  }
+}
+
+// One offset of contour c at d (the routine's restarts included); the
+// result holds closed contours each followed by a separator.
+void offset_contour(int orientation, float d, Poly c, bool retried, Poly& out) {
+  out.clear();
+  if (!(d > 0.0f)) return;
+  const float requested = d;
+  // From the first re-simplification on, a link that gouges but is shorter
+  // than 3.0 is allowed (for the rest of this contour's offset).
+  bool allow_short = false;
+  const int mode = orientation == 1 ? 0 : (orientation == -1 ? 1 : -1);
+  for (;;) {
+    out.clear();
+    const int n = c.size();
+    if (n < 2) return;
+    const bool closed = c.x[n - 1] == c.x[0] && c.y[n - 1] == c.y[0];
+    const float dc = retried ? d - 0.02f : d;
+
+    Poly raw;
+    std::vector<int> src;
+    raw_offset(c, d, closed, raw, src);
+    const int R = raw.size();
+    auto is_offset = [&](int r) {
+      return src[r] == 0 || src[r + 1] == 0 || src[r] == src[r + 1];
+    };
+
+    // Crossings of the offset segments, kept where they lie on the offset
+    // side and at the offset distance from the contour.
+    Poly T;
+    float qx = 1.0e7f, qy = 1.0e7f;
+    const float qlim = d - 0.01f;
+    for (int k = 0; k + 1 < R; ++k) {
+      if (!is_offset(k)) continue;
+      for (int j = R - 2; j >= k + 1; --j) {
+        if (!is_offset(j)) continue;
+        int f;
+        float ix, iy;
+        segint(f, raw.x[k], raw.y[k], raw.x[k + 1], raw.y[k + 1], raw.x[j], raw.y[j],
+               raw.x[j + 1], raw.y[j + 1], ix, iy);
+        if (f != 1) continue;
+        if (!(std::fabs(ix - qx) >= qlim || std::fabs(iy - qy) >= qlim ||
+              plane_dist(ix, iy, qx, qy) >= qlim))
+          continue;
+        if (mode >= 0) {
+          int in;
+          inside(mode, ix, iy, in, n, c.x, c.y);
+          if (in != 1) continue;
+        }
+        int nf;
+        float nx, ny;
+        nearct(0.01f, n, c.x, c.y, ix, iy, d, nf, nx, ny);
+        if (nf == 1) {
+          qx = nx;
+          qy = ny;
+          continue;
+        }
+        if (T.size() > 0 && near_both(ix, iy, T.x.back(), T.y.back(), 0.01f)) continue;
+        T.add(ix, iy);
+      }
+    }
+    if (T.size() == 0) return;
+    if (closed) T.add(T.x[0], T.y[0]);
+
+    // Pieces: small loops are skipped, a segment that gouges ends a piece.
+    const int t = T.size();
+    const int w0 = std::min(t - 3, 10);
+    int w = w0;
+    std::vector<Poly> pieces;
+    Poly cur;
+    float lrx = 0.0f, lry = 0.0f;
+    auto end_piece = [&]() {
+      pieces.push_back(cur);
+      cur.clear();
+      if (pieces.size() >= 500) recio::stop("n > 500");
+    };
+    // A point is retained unless it closes a small loop; the segment from
+    // the last retained point to the next one ends the piece when it
+    // gouges.
+    auto retain = [&](float px, float py) {
+      if (cur.size() > 0) {
+        int gf;
+        float am;
+        gouge(gf, d, n, c.x, c.y, lrx, lry, px, py, am);
+        if (gf == 1) end_piece();
+      }
+      cur.add(px, py);
+      lrx = px;
+      lry = py;
+    };
+    bool any = false;
+    for (int k = 1; k <= t - 1; ++k) {
+      int lf;
+      loopck(t, w, T.x, T.y, k, lf);
+      const float px = T.x[k - 1], py = T.y[k - 1];
+      if (lf == 1 && any) {
+        const bool far = plane_dist(px, py, lrx, lry) > 1.0f &&
+                         plane_dist(px, py, T.x[k], T.y[k]) > 0.5f;
+        if (!far) {
+          ++w;
+          continue;
+        }
+      }
+      retain(px, py);
+      any = true;
+      w = w0;
+    }
+    retain(T.x[t - 1], T.y[t - 1]);
+    end_piece();
+
+    // Chaining the pieces into closed contours.
+    const int P = static_cast<int>(pieces.size());
+    std::vector<bool> used(P, false);
+    bool bad = false;
+    for (int p = 0; p < P && !bad; ++p) {
+      if (used[p]) continue;
+      used[p] = true;
+      Poly oc = pieces[p];
+      const float fx = oc.x[0], fy = oc.y[0];
+      int curp = p;
+      for (;;) {
+        const float lx = oc.x.back(), ly = oc.y.back();
+        int best = -1;
+        float bd = 0.0f, minam = 0.0f;
+        for (int q = 0; q < P; ++q) {
+          if (used[q] || q == curp - 1) continue;
+          const float dist = plane_dist(lx, ly, pieces[q].x[0], pieces[q].y[0]);
+          int gf;
+          float am;
+          gouge(gf, dc * 0.9999f, n, c.x, c.y, lx, ly, pieces[q].x[0], pieces[q].y[0], am);
+          if (gf == 1 && !(allow_short && dist < 3.0f)) continue;
+          bool take;
+          if (best < 0)
+            take = true;
+          else if (retried)
+            take = dist <= bd && am < minam;
+          else
+            take = dist <= bd;
+          if (take) {
+            minam = best < 0 ? am : std::min(minam, am);
+            best = q;
+            bd = dist;
+          }
+        }
+        if (best < 0) break;
+        used[best] = true;
+        curp = best;
+        oc.x.insert(oc.x.end(), pieces[best].x.begin(), pieces[best].x.end());
+        oc.y.insert(oc.y.end(), pieces[best].y.begin(), pieces[best].y.end());
+      }
+      const float lx = oc.x.back(), ly = oc.y.back();
+      int gf;
+      float am;
+      gouge(gf, dc * 0.9999f, n, c.x, c.y, lx, ly, fx, fy, am);
+      if (gf == 1) {
+        bad = true;
+        break;
+      }
+      if (plane_dist(lx, ly, fx, fy) >= std::min(d, 1.0f)) {
+        for (float f : {0.5f, 0.75f, 0.25f}) {
+          int nf;
+          float nx, ny;
+          nearct(0.01f, n, c.x, c.y, lx + f * (fx - lx), ly + f * (fy - ly), d + 0.2f, nf, nx, ny);
+          if (nf != 1) bad = true;
+        }
+        if (bad) break;
+      }
+      oc.add(fx, fy);
+      oc.add(MATHS_NONE, MATHS_NONE);
+      out.x.insert(out.x.end(), oc.x.begin(), oc.x.end());
+      out.y.insert(out.y.end(), oc.y.begin(), oc.y.end());
+    }
+    if (!bad) return;
+    if (!retried) {
+      retried = true;
+      d += 0.05f;
+      continue;
+    }
+    if (d - requested > 1.0f) recio::stop("no closing contour !");
+    d += 0.2f;
+    Poly s;
+    s.x.resize(c.size());
+    s.y.resize(c.size());
+    int ms;
+    resimp(c.size(), c.x, c.y, ms, s.x, s.y);
+    s.x.resize(ms);
+    s.y.resize(ms);
+    c = s;
+    allow_short = true;
+  }
+}
+
+struct Box {
+  float xmin = 1e30f, ymin = 1e30f, xmax = -1e30f, ymax = -1e30f;
+  void add(float x, float y) {
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  bool meets(const Box& o) const {
+    return !(xmin > o.xmax || o.xmin > xmax || ymin > o.ymax || o.ymin > ymax);
+  }
+};
+
+// The union of the contours [e(j-1), e(j)) of (x, y); false when the pieces
+// do not chain.
+bool merge_contours(std::span<const float> x, std::span<const float> y,
+                    const std::vector<int>& ends, Poly& out) {
+  out.clear();
+  const int k = static_cast<int>(ends.size());
+  std::vector<int> first(k);
+  std::vector<Box> box(k);
+  std::vector<int> ori(k);
+  for (int a = 0; a < k; ++a) {
+    first[a] = a == 0 ? 0 : ends[a - 1];
+    for (int i = first[a]; i < ends[a]; ++i) box[a].add(x[i], y[i]);
+    float e = 0.2f;
+    orient(ends[a] - first[a], x.subspan(first[a]), y.subspan(first[a]), e, ori[a]);
+  }
+  struct Piece {
+    Poly p;
+    int contour;
+  };
+  std::vector<Piece> pieces;
+  std::vector<float> cx, cy;
+  for (int a = 0; a < k; ++a) {
+    Poly cur;
+    if (ends[a] - first[a] < 2) continue;
+    cur.add(x[first[a]], y[first[a]]);
+    for (int i = first[a]; i + 1 < ends[a]; ++i) {
+      Box sb;
+      sb.add(x[i], y[i]);
+      sb.add(x[i + 1], y[i + 1]);
+      cx.clear();
+      cy.clear();
+      for (int b = 0; b < k; ++b) {
+        if (b == a || !box[b].meets(sb)) continue;
+        for (int j = first[b]; j + 1 < ends[b]; ++j) {
+          int f;
+          float ix, iy;
+          segint(f, x[i], y[i], x[i + 1], y[i + 1], x[j], y[j], x[j + 1], y[j + 1], ix, iy);
+          if (f == 1) {
+            cx.push_back(ix);
+            cy.push_back(iy);
+          }
+        }
+      }
+      srtdst(x[i], y[i], static_cast<int>(cx.size()), cx, cy);
+      for (std::size_t q = 0; q < cx.size(); ++q) {
+        if (near_both(cx[q], cy[q], cur.x.back(), cur.y.back(), 0.001f)) {
+          if (cur.size() < 2) continue;
+        } else {
+          cur.add(cx[q], cy[q]);
+        }
+        pieces.push_back({cur, a});
+        cur.clear();
+        cur.add(cx[q], cy[q]);
+      }
+      if (!near_both(x[i + 1], y[i + 1], cur.x.back(), cur.y.back(), 0.001f) || cur.size() < 2)
+        cur.add(x[i + 1], y[i + 1]);
+    }
+    if (cur.size() >= 2) pieces.push_back({cur, a});
+  }
+
+  // Keep the pieces on the outline of the union.
+  std::vector<Piece> kept;
+  for (Piece& pc : pieces) {
+    const int s = pc.p.size();
+    float mx, my;
+    if (s == 2) {
+      mx = (pc.p.x[0] + pc.p.x[1]) / 2.0f;
+      my = (pc.p.y[0] + pc.p.y[1]) / 2.0f;
+    } else {
+      mx = pc.p.x[s / 2];
+      my = pc.p.y[s / 2];
+    }
+    int sum = 0;
+    for (int b = 0; b < k; ++b) {
+      if (b == pc.contour) continue;
+      int in;
+      inside(0, mx, my, in, ends[b] - first[b], x.subspan(first[b]), y.subspan(first[b]));
+      if (in == 1) sum += ori[b] == 1 ? 1 : -1;
+    }
+    const bool drop = ori[pc.contour] == 1 ? sum != 0 : sum < 1;
+    if (!drop) kept.push_back(std::move(pc));
+  }
+
+  // Chain them.
+  const int P = static_cast<int>(kept.size());
+  std::vector<bool> used(P, false);
+  for (int p = 0; p < P; ++p) {
+    if (used[p]) continue;
+    used[p] = true;
+    Poly oc = kept[p].p;
+    for (;;) {
+      const float lx = oc.x.back(), ly = oc.y.back();
+      if (!(std::fabs(lx - oc.x[0]) >= 0.005f || std::fabs(ly - oc.y[0]) >= 0.005f)) break;
+      int best = -1;
+      float bd = 0.0f;
+      for (int q = 0; q < P; ++q) {
+        if (used[q]) continue;
+        const float dist =
+            std::fabs(kept[q].p.x[0] - lx) + std::fabs(kept[q].p.y[0] - ly);
+        if (best < 0 || dist <= bd) {
+          best = q;
+          bd = dist;
+        }
+        if (dist < 0.005f) break;
+      }
+      if (best < 0 || bd > 0.1f) return false;
+      used[best] = true;
+      const Poly& np = kept[best].p;
+      const int from = near_both(np.x[0], np.y[0], lx, ly, 0.001f) ? 1 : 0;
+      oc.x.insert(oc.x.end(), np.x.begin() + from, np.x.end());
+      oc.y.insert(oc.y.end(), np.y.begin() + from, np.y.end());
+    }
+    if (oc.x.back() != oc.x[0] || oc.y.back() != oc.y[0]) oc.add(oc.x[0], oc.y[0]);
+    oc.add(MATHS_NONE, MATHS_NONE);
+    out.x.insert(out.x.end(), oc.x.begin(), oc.x.end());
+    out.y.insert(out.y.end(), oc.y.begin(), oc.y.end());
+  }
+  return true;
+}
+
+}  // namespace
+
+void offcon(int orientation, float d, int n, std::span<const float> x, std::span<const float> y,
+            int& m, std::span<float> xo, std::span<float> yo) {
+  m = 0;
+  Poly c;
+  for (int i = 0; i < n; ++i) c.add(x[i], y[i]);
+  Poly out;
+  offset_contour(orientation, d, c, false, out);
+  put_out("offcon", out, m, xo, yo);
+}
+
+void mergec(int m, int k, std::span<const float> x, std::span<const float> y,
+            std::span<const int> e, int& c, std::span<float> xo, std::span<float> yo, int& fail) {
+  c = 0;
+  fail = 0;
+  if (k <= 0 || m <= 0) return;
+  if (k == 1) {
+    cpcont(e[0], x, y, c, xo, yo);
+    return;
+  }
+  std::vector<int> ends(e.begin(), e.begin() + k);
+  Poly out;
+  if (!merge_contours(x, y, ends, out)) {
+    fail = 1;
+    return;
+  }
+  put_out("mergec", out, c, xo, yo);
+}
+
+void cur11s(float d, int n, std::span<const float> x, std::span<const float> y, int& m,
+            std::span<float> xo, std::span<float> yo) {
+  m = 0;
+  float dd = d;
+  bool retry = false;
+  for (;;) {
+    Poly res;
+    std::vector<int> ends;
+    Poly cont;
+    bool emptied = false;
+    // Offsets the contour read so far and collects its result contours.
+    auto take = [&]() {
+      if (cont.size() >= 20000) recio::stop("nb > 20000 in cur11s");
+      const float g = plane_dist(cont.x[0], cont.y[0], cont.x.back(), cont.y.back());
+      if (g >= 0.2f) recio::stop("no closing contour !!");
+      if (g > 0.0f) cont.add(cont.x[0], cont.y[0]);
+      float e = 0.2f;
+      int s;
+      orient(cont.size(), cont.x, cont.y, e, s);
+      Poly off;
+      offset_contour(s, dd, cont, retry, off);
+      cont.clear();
+      if (s == 1 && off.size() == 0) {
+        emptied = true;
+        return;
+      }
+      int start = res.size();
+      for (int i = 0; i < off.size(); ++i) {
+        if (is_sep(off.x[i])) {
+          const int cnt = res.size() - start;
+          if (cnt == 0) continue;
+          if (cnt >= 5) {
+            const int s0 = start, e0 = res.size();
+            int f;
+            float ix, iy;
+            segint(f, res.x[s0], res.y[s0], res.x[s0 + 1], res.y[s0 + 1], res.x[e0 - 3],
+                   res.y[e0 - 3], res.x[e0 - 2], res.y[e0 - 2], ix, iy);
+            if (f == 1 && ix < MATHS_SEP &&
+                (std::fabs(ix - res.x[s0]) > 0.001f || std::fabs(iy - res.y[s0]) > 0.001f)) {
+              res.x[s0] = ix;
+              res.y[s0] = iy;
+              res.x.pop_back();
+              res.y.pop_back();
+              res.x.back() = ix;
+              res.y.back() = iy;
+            }
+          }
+          ends.push_back(res.size());
+          start = res.size();
+          if (ends.size() >= 500) recio::stop("m > 20000");
+          continue;
+        }
+        if (res.size() > 2 && res.size() > start &&
+            near_both(off.x[i], off.y[i], res.x.back(), res.y.back(), 0.001f))
+          continue;
+        res.add(off.x[i], off.y[i]);
+        if (res.size() >= 20000) recio::stop("m > 20000");
+      }
+      // A contour left without separator still counts.
+      if (res.size() > start) ends.push_back(res.size());
+    };
+    for (int i = 0; i < n && !emptied; ++i) {
+      if (!is_sep(x[i])) {
+        if (cont.size() > 0 && cont.x.back() == x[i] && cont.y.back() == y[i]) continue;
+        cont.add(x[i], y[i]);
+        continue;
+      }
+      if (cont.size() > 0) take();
+    }
+    if (!emptied && cont.size() > 0) take();
+    if (emptied || ends.empty() || res.size() == 0) return;
+    const int k = static_cast<int>(ends.size());
+    if (k == 1) {
+      put_out("cur11s", res, m, xo, yo);
+      return;
+    }
+    Poly out;
+    if (!merge_contours(res.x, res.y, ends, out)) {
+      if (retry) recio::stop("no closing contour !!!");
+      dd += 0.05f;
+      retry = true;
+      continue;
+    }
+    put_out("cur11s", out, m, xo, yo);
+    return;
+  }
+}

@@ -253,3 +253,82 @@ void chnear(float lmin, float lmax, int n, std::span<const float> x, std::span<c
 // Writes the terminal sequence that moves the cursor two lines up as one
 // console record.
 void curup();
+
+// ---- closed-contour offsetting ---------------------------------------------------
+//
+// cur11s offsets a set of closed plane contours by d to the left of their
+// direction of travel: a counter-clockwise contour shrinks, a clockwise one
+// grows (convex corners get arcs within 0.01 of the true arc). The
+// self-intersections of the raw offset are cut away, the pieces are chained
+// again into closed contours and the results of all contours are merged.
+//
+// Table limits that stop the run (the console shows the text, exit code 0):
+// cur11s "nb > 20000 in cur11s" (an input contour of 20000 points),
+// "no closing contour !!" (input ends 0.2 or more apart), "m > 20000"
+// (20000 result points or 500 result contours), "no closing contour !!!"
+// (the merge fails after widening); offcon "mb > 20000" (more than 19950
+// raw offset points of one contour), "n > 500" (the 500th piece), "no
+// closing contour !" (no good closing after widening by more than 1.0).
+// Work tables that only guarded a fixed buffer grow instead.
+
+// Offsets the n input points (contours ended by separators; a last contour
+// without one counts too) by d and returns m points into X', Y': a single
+// result contour without separator, or several each followed by
+// (MATHS_NONE, MATHS_NONE). m = 0 when nothing remains, and as soon as a
+// counter-clockwise contour vanishes.
+void cur11s(float d, int n, std::span<const float> x, std::span<const float> y, int& m,
+            std::span<float> xo, std::span<float> yo);
+
+// The offset of one closed contour at d to its left (d <= 0 gives m = 0):
+// closed contours, each followed by a separator. orientation 1 keeps only
+// offset points inside the contour, -1 only outside, any other value
+// makes no side test.
+void offcon(int orientation, float d, int n, std::span<const float> x, std::span<const float> y,
+            int& m, std::span<float> xo, std::span<float> yo);
+
+// The least distance from P to the segments of the point list (the
+// perpendicular foot, else the nearer end); Q is the point reaching it.
+// flag 1 when that distance is below r - 1.2 e. With no segment, flag 0 and
+// Q = (MATHS_NONE, MATHS_NONE).
+void nearct(float e, int n, std::span<const float> x, std::span<const float> y, float px,
+            float py, float r, int& flag, float& qx, float& qy);
+
+// flag 1 when some segment of the point list comes within r - 0.02 of
+// segment AB (they cross, or an end lies within that distance of the other
+// segment); amin = the least angle2 between AB and those segments
+// (MATHS_NONE when none).
+void gouge(int& flag, float r, int n, std::span<const float> x, std::span<const float> y,
+           float ax, float ay, float bx, float by, float& amin);
+
+// flag 1 when point k (of m) lies within 0.05 of a segment j -> j + 1 for j
+// from max(1, k - w - 1) to k - 2.
+void loopck(int m, int w, std::span<const float> x, std::span<const float> y, int k, int& flag);
+
+// The union of the k contours of the list whose last points are E(1..k):
+// k = 1 gives the contour unchanged (no separator); otherwise the contours
+// are cut at their crossings, the pieces inside another contour (or, for a
+// clockwise contour, outside every counter-clockwise one) are dropped and
+// the rest is chained into closed contours each followed by a separator.
+// fail 1 (c = 0) when the pieces do not chain.
+void mergec(int m, int k, std::span<const float> x, std::span<const float> y,
+            std::span<const int> e, int& c, std::span<float> xo, std::span<float> yo, int& fail);
+
+// Sorts the n points by their distance from P, ascending (insertion sort,
+// equal distances keep their order).
+void srtdst(float px, float py, int n, std::span<float> x, std::span<float> y);
+
+// The list simplified with simpl at the tolerance 0.2 (m points, room for n).
+void resimp(int n, std::span<const float> x, std::span<const float> y, int& m,
+            std::span<float> xo, std::span<float> yo);
+
+// A copy of the list (m = n).
+void cpcont(int n, std::span<const float> x, std::span<const float> y, int& m,
+            std::span<float> xo, std::span<float> yo);
+
+// The arc around C of radius r from P1 to P2, in the turn sense of P1, P2,
+// C, at the chord tolerance e (e := r when r < e): P1, the circle points
+// retained (at most 999, those on the short arc between P1 and P2), P2. n = 2
+// (P1, P2) when P1, P2, C are collinear, or r or e is not positive. X, Y
+// need room for 1001 points.
+void arcpol(float& e, float cx, float cy, float r, float x1, float y1, float x2, float y2, int& n,
+            std::span<float> x, std::span<float> y);

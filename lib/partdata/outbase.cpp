@@ -10,6 +10,11 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 #include "partdata/libbase.h"
 #include "partdata/reperef.h"
 #include "partdata/reperes.h"
@@ -28,6 +33,10 @@ constexpr float kWildCoord = 40000.0f;
 // query whose entry counts.
 constexpr int kBigCells = 256;
 
+// Room beyond the reach of the samples that the sampling window leaves for
+// rounding.
+constexpr float kWindowSlack = 0.01f;
+
 // The matrix that stands for no rotation.
 constexpr float kNoRotation[9] = {LB_NO_ROTATION, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -37,6 +46,7 @@ struct Tool {
 };
 Tool tool;
 bool use_index = true;
+bool use_shortcuts = true;
 
 // Tables of the queries, rebuilt by each one.
 float facet_table[OB_MAX_PAIRS * OB_ENTRY];
@@ -51,7 +61,12 @@ struct EntryCtx {
   float e = 0;        // thickness
   float rho = 0;      // sphere radius of the samples
   float spacing = 0;  // sample spacing along the edges
-  float wxl = 0, wxh = 0, wyl = 0, wyh = 0;  // sampling window
+  // Sampling window: the query's window (half-width A + R around the plane
+  // and the band) widened by ext, so that it holds every sample whose sphere
+  // reaches the tool: a sample stands for a sphere of radius rho, which
+  // reaches R + rho from the axis, beyond A + R + e.
+  float ext = 0;
+  float wxl = 0, wxh = 0, wyl = 0, wyh = 0;
 };
 
 struct Query {
@@ -73,17 +88,31 @@ Query make_query(const float* a, const float* r, const float* x, float* facets, 
   return q;
 }
 
-EntryCtx entry_ctx(const Query& q, float e) {
+// What an entry of thickness e needs for the corner radius a and the radius
+// r, whatever the query's place.
+EntryCtx entry_base(float a, float r, float e) {
   EntryCtx c;
   c.e = e;
-  c.rho = LB_MARGIN + e + q.a;
+  c.rho = LB_MARGIN + e + a;
   if (c.rho < 0.2f) c.rho = 0.2f;
-  const float ea = e + q.a;
+  const float ea = e + a;
   c.spacing = 2.0f * std::sqrt(c.rho * c.rho - ea * ea);
-  c.wxl = q.xlow - e;
-  c.wxh = q.xhigh + e;
-  c.wyl = q.ylow - e;
-  c.wyh = q.yhigh + e;
+  // The reach R + rho less A + R, and some room for rounding; never less
+  // than the thickness.
+  c.ext = std::max(e, c.rho - a - std::min(r, 0.0f)) + kWindowSlack;
+  return c;
+}
+
+void entry_window(const Query& q, EntryCtx* c) {
+  c->wxl = q.xlow - c->ext;
+  c->wxh = q.xhigh + c->ext;
+  c->wyl = q.ylow - c->ext;
+  c->wyh = q.yhigh + c->ext;
+}
+
+EntryCtx entry_ctx(const Query& q, float e) {
+  EntryCtx c = entry_base(q.a, q.r, e);
+  entry_window(q, &c);
   return c;
 }
 
@@ -128,9 +157,9 @@ void query_box(const float* corners_calc, const float* zraw, const float* m, flo
   }
 }
 
-bool entry_counts(const Query& q, const float* box, float e) {
-  return box[1] + e >= q.xlow && box[0] - e <= q.xhigh && box[3] + e >= q.ylow &&
-         box[2] - e <= q.yhigh;
+// Whether an entry's box (query frame) meets its sampling window.
+bool entry_counts(const EntryCtx& c, const float* box) {
+  return box[1] >= c.wxl && box[0] <= c.wxh && box[3] >= c.wyl && box[2] <= c.wyh;
 }
 
 // The eight corners of an entry box: the four the query always takes, then
@@ -197,6 +226,62 @@ void offset_shift(const float* n, float e, float a, float r, float* shift) {
   shift[2] = sz;
 }
 
+// The samples k = 0 .. ns of the edge from (px, py, pz) along (dx, dy, dz)
+// that lie in the window (x low, x high, y low, y high) and within reach
+// (dx^2 at most reach2) of the plane X = qx, in order of k: emit(y, z, dx)
+// for each. Four samples at a time, with the arithmetic of one.
+struct SampleWindow {
+  float wxl, wxh, wyl, wyh, qx, reach2;
+};
+
+template <class Emit>
+inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, float dx, float dy,
+                        float dz, int ns, Emit&& emit) {
+  const float fns = static_cast<float>(ns);
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128 vfns = _mm_set1_ps(fns), vpx = _mm_set1_ps(px), vpy = _mm_set1_ps(py),
+               vpz = _mm_set1_ps(pz), vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy),
+               vdz = _mm_set1_ps(dz), wxl = _mm_set1_ps(w.wxl), wxh = _mm_set1_ps(w.wxh),
+               wyl = _mm_set1_ps(w.wyl), wyh = _mm_set1_ps(w.wyh), vqx = _mm_set1_ps(w.qx),
+               vr2 = _mm_set1_ps(w.reach2);
+  for (; k + 3 <= ns; k += 4) {
+    const __m128 kv = _mm_set_ps(static_cast<float>(k + 3), static_cast<float>(k + 2),
+                                 static_cast<float>(k + 1), static_cast<float>(k));
+    const __m128 t = _mm_div_ps(kv, vfns);
+    const __m128 sx = _mm_add_ps(vpx, _mm_mul_ps(t, vdx));
+    const __m128 sy = _mm_add_ps(vpy, _mm_mul_ps(t, vdy));
+    const __m128 ddx = _mm_sub_ps(sx, vqx);
+    const __m128 in = _mm_and_ps(
+        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sx, wxl), _mm_cmple_ps(sx, wxh)),
+                   _mm_and_ps(_mm_cmpge_ps(sy, wyl), _mm_cmple_ps(sy, wyh))),
+        _mm_cmple_ps(_mm_mul_ps(ddx, ddx), vr2));
+    int mask = _mm_movemask_ps(in);
+    if (mask == 0) continue;
+    const __m128 sz = _mm_add_ps(vpz, _mm_mul_ps(t, vdz));
+    alignas(16) float ay[4], az[4], ad[4];
+    _mm_store_ps(ay, sy);
+    _mm_store_ps(az, sz);
+    _mm_store_ps(ad, ddx);
+    for (int l = 0; l < 4; ++l) {
+      if ((mask >> l) & 1) {
+        if (!emit(ay[l], az[l], ad[l])) return false;
+      }
+    }
+  }
+#endif
+  for (; k <= ns; ++k) {
+    const float t = static_cast<float>(k) / fns;
+    const float sx = px + t * dx;
+    const float sy = py + t * dy;
+    if (!(sx >= w.wxl && sx <= w.wxh && sy >= w.wyl && sy <= w.wyh)) continue;
+    const float ddx = sx - w.qx;
+    if (!(ddx * ddx <= w.reach2)) continue;
+    if (!emit(sy, pz + t * dz, ddx)) return false;
+  }
+  return true;
+}
+
 // Samples the edges of one facet (query frame) into the edge table, offsets
 // it and appends its section. False when the query must stop (status 1).
 bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, float* n) {
@@ -205,6 +290,10 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
   // Locals, so that the stores into the edge table need not reload them.
   const float wxl = c.wxl, wxh = c.wxh, wyl = c.wyl, wyh = c.wyh;
   const float rho = c.rho, spacing = c.spacing, qx = q.x;
+  // A sample farther than rho + R from the plane X = x cannot touch the tool
+  // (and for R = 0 would have no h).
+  const float reach = torus ? rho + q.r + kWindowSlack : rho, reach2 = reach * reach;
+  const SampleWindow win{wxl, wxh, wyl, wyh, qx, reach2};
   int ne = *q.nedges;
   float* const edges = q.edges;
   for (int i = 0; i + 1 < count; ++i) {
@@ -219,21 +308,9 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
     const float dx = sx0 - px, dy = s[1] - py, dz = s[2] - pz;
     const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
     const int ns = edge_intervals(len, spacing);
-    const float fns = static_cast<float>(ns);
-    for (int k = 0; k <= ns; ++k) {
-      const float t = static_cast<float>(k) / fns;
-      const float sx = px + t * dx;
-      const float sy = py + t * dy;
-      if (!(sx >= wxl && sx <= wxh && sy >= wyl && sy <= wyh)) continue;
-      const float sz = pz + t * dz;
-      if (ne >= OB_MAX_EDGES) {
-        *q.nedges = ne;
-        recio::write(recio::CONSOLE) << "ncermax ";
-        *q.status = 1;
-        return false;
-      }
+    const bool fits = sample_edge(win, px, py, pz, dx, dy, dz, ns, [&](float sy, float sz, float ddx) {
+      if (ne >= OB_MAX_EDGES) return false;
       float* ent = edges + OB_ENTRY * ne;
-      const float ddx = sx - qx;
       ent[0] = sy;
       ent[1] = sz;
       if (torus) {
@@ -244,6 +321,13 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
         ent[3] = 0.0f;
       }
       ++ne;
+      return true;
+    });
+    if (!fits) {
+      *q.nedges = ne;
+      recio::write(recio::CONSOLE) << "ncermax ";
+      *q.status = 1;
+      return false;
     }
   }
   *q.nedges = ne;
@@ -294,8 +378,8 @@ void scan(const Query& q) {
     float corners[24], zr[8], box[4];
     entry_corners(me, corners, zr);
     query_box(corners, zr, q.m, box);
-    if (!entry_counts(q, box, me.e)) continue;
     const EntryCtx c = entry_ctx(q, me.e);
+    if (!entry_counts(c, box)) continue;
     int index = me.first;
     while (index < me.stop) {
       int count = 0;
@@ -313,6 +397,12 @@ struct CEntry {
   float corners[24] = {};  // calculation frame
   float zraw[8] = {};
   float box_plain[4] = {};  // query box without rotation
+  float cx = 0, cy = 0, rad = 0;  // a disc holding the corners (calculation frame)
+  bool wild = false;        // holds a facet read from the file
+  std::int64_t pairs = 0;   // pieces of section its facets can give at most
+  int most = 0;             // pieces of section one of its facets can give at most
+  // Its facets' lowest and highest x (calculation frame), each ascending.
+  std::vector<float> xlows, xhighs;
 };
 
 struct CFacet {
@@ -322,6 +412,8 @@ struct CFacet {
   int index = 0;     // its index in base.res (wild facets)
   float n[3] = {};   // calculation frame
   float box[4] = {};  // x low, x high, y low, y high (calculation frame)
+  float zmax = 0;     // highest point
+  float perim = 0;    // length of its edges
 };
 
 // A facet as a cell of the grid lists it: what the first look at it needs,
@@ -334,6 +426,8 @@ struct CRef {
   int pt;               // first point in pts
   int count;            // points
   std::uint16_t c[4];   // its cells: x first, x last, y first, y last
+  float zmax;           // its highest point
+  float perim;          // the length of its edges
 };
 
 struct Grid {
@@ -353,18 +447,27 @@ struct Grid {
   int nx = 0, ny = 0;
   std::vector<int> start;   // CSR: cells' first entries in refs (nx * ny + 1)
   std::vector<CRef> refs;
+  // The first cells of each ref's facet (x | y << 16), side by side: what a
+  // query reads of every ref it passes.
+  std::vector<std::uint32_t> first_cells;
   std::vector<int> always;  // big and wild facets, ascending
 
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
   std::vector<EntryCtx> ctx;
+  // What the entries need for the corner radius and radius last queried.
+  std::vector<EntryCtx> base;
+  float base_a = 0, base_r = 0;
+  bool base_set = false;
   // Facets a query takes: facet id (high half) and the index of its ref, or
   // -1 for a facet of the always list (low half).
   std::vector<std::uint64_t> cand;
   std::vector<int> row_lo, row_hi;  // cells of each row a turned query visits
+  float q_emax = 0, q_eamax = 0, q_wmax = 0;  // of the entries the last query marked
   std::uint32_t stamp = 0;
 };
 Grid grid;
+unsigned grid_builds = 0;  // counts the grid builds, for what is made of a grid
 
 void frame_key(int* status, float* m) { *status = rep_get_to_calc(1, m); }
 
@@ -386,6 +489,7 @@ constexpr int kMaxCellsPerSide = 2048;
 void build_grid() {
   Grid& g = grid;
   g = Grid{};
+  ++grid_builds;
   g.generation = lb_generation();
   g.factor = lb_factor();
   frame_key(&g.frame_status, g.frame_m);
@@ -400,6 +504,19 @@ void build_grid() {
     ce.e = e;
     entry_corners(me, ce.corners, ce.zraw);
     query_box(ce.corners, ce.zraw, kNoRotation, ce.box_plain);
+    {
+      double lx = ce.corners[0], hx = lx, ly = ce.corners[1], hy = ly;
+      for (int i = 1; i < 8; ++i) {
+        lx = std::min<double>(lx, ce.corners[3 * i]);
+        hx = std::max<double>(hx, ce.corners[3 * i]);
+        ly = std::min<double>(ly, ce.corners[3 * i + 1]);
+        hy = std::max<double>(hy, ce.corners[3 * i + 1]);
+      }
+      const double mx = (lx + hx) / 2, my = (ly + hy) / 2, rr = std::hypot(hx - lx, hy - ly) / 2;
+      ce.cx = static_cast<float>(mx);
+      ce.cy = static_cast<float>(my);
+      ce.rad = static_cast<float>(rr + 1.0e-4 * (1.0 + std::fabs(mx) + std::fabs(my) + rr));
+    }
     const int ei = static_cast<int>(g.entries.size());
     g.entries.push_back(ce);
 
@@ -431,22 +548,43 @@ void build_grid() {
         b[1] = std::max(b[1], p[0]);
         b[2] = std::min(b[2], p[1]);
         b[3] = std::max(b[3], p[1]);
+        f.zmax = i == 0 ? p[2] : std::max(f.zmax, p[2]);
         maxabs = std::max({maxabs, std::fabs(p[0]), std::fabs(p[1]), std::fabs(p[2])});
         g.pts.insert(g.pts.end(), p, p + 3);
       }
       vecquery(nv, nv + 1, nv + 2, f.n, f.n + 1, f.n + 2, kNoRotation);
       const float h = std::sqrt(f.n[0] * f.n[0] + f.n[1] * f.n[1]);
       if (!std::isfinite(h) || !std::isfinite(f.n[2]) || !std::isfinite(e)) wild = true;
+      // A polygon of count points crosses a plane at most count - 1 times.
+      {
+        const int most = count - 1 > LB_MAX_CROSSINGS ? OB_MAX_PAIRS : (count - 1) / 2;
+        g.entries.back().pairs += most;
+        g.entries.back().most = std::max(g.entries.back().most, most);
+      }
       if (wild) {
         g.pts.resize(at);
         f.pt = -1;
+        g.entries.back().wild = true;
       } else {
         f.pt = static_cast<int>(at / 3);
         std::memcpy(f.box, b, sizeof b);
+        double perim = 0;
+        for (std::size_t i = at; i + 3 < g.pts.size(); i += 3) {
+          const double dx = g.pts[i + 3] - g.pts[i], dy = g.pts[i + 4] - g.pts[i + 1],
+                       dz = g.pts[i + 5] - g.pts[i + 2];
+          perim += std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+        f.perim = static_cast<float>(perim * 1.0001 + 1.0e-3);
         g.hmax = std::max(g.hmax, h);
+      }
+      if (!wild) {
+        g.entries.back().xlows.push_back(b[0]);
+        g.entries.back().xhighs.push_back(b[1]);
       }
       g.facets.push_back(f);
     }
+    std::sort(g.entries.back().xlows.begin(), g.entries.back().xlows.end());
+    std::sort(g.entries.back().xhighs.begin(), g.entries.back().xhighs.end());
   }
   g.tol = 0.01f + 1.0e-5f * maxabs;
 
@@ -497,6 +635,7 @@ void build_grid() {
   }
   for (std::size_t i = 0; i < ncells; ++i) g.start[i + 1] += g.start[i];
   g.refs.resize(static_cast<std::size_t>(g.start[ncells]));
+  g.first_cells.resize(g.refs.size());
   std::vector<int> fill(g.start.begin(), g.start.end() - 1);
   for (std::size_t i = 0; i < g.facets.size(); ++i) {
     const CFacet& f = g.facets[i];
@@ -513,15 +652,38 @@ void build_grid() {
     r.entry = f.entry;
     r.pt = f.pt;
     r.count = f.count;
+    r.zmax = f.zmax;
+    r.perim = f.perim;
     for (int j = 0; j < 4; ++j) r.c[j] = static_cast<std::uint16_t>(c[j]);
     for (int cy = c[2]; cy <= c[3]; ++cy) {
       for (int cx = c[0]; cx <= c[1]; ++cx) {
-        g.refs[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] = r;
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++);
+        g.refs[at] = r;
+        g.first_cells[at] = static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[2]) << 16);
       }
     }
   }
+  // Highest facets first in each cell, so that a point query can leave the
+  // rest of a cell once they cannot lift its height.
+  for (std::size_t i = 0; i < ncells; ++i) {
+    const std::size_t b = static_cast<std::size_t>(g.start[i]), e = static_cast<std::size_t>(g.start[i + 1]);
+    std::vector<std::size_t> idx(e - b);
+    for (std::size_t k = 0; k < idx.size(); ++k) idx[k] = b + k;
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t u, std::size_t v) {
+      return g.refs[u].zmax > g.refs[v].zmax;
+    });
+    std::vector<CRef> rs(idx.size());
+    std::vector<std::uint32_t> fs(idx.size());
+    for (std::size_t k = 0; k < idx.size(); ++k) {
+      rs[k] = g.refs[idx[k]];
+      fs[k] = g.first_cells[idx[k]];
+    }
+    std::copy(rs.begin(), rs.end(), g.refs.begin() + static_cast<std::ptrdiff_t>(b));
+    std::copy(fs.begin(), fs.end(), g.first_cells.begin() + static_cast<std::ptrdiff_t>(b));
+  }
   g.active.assign(g.entries.size(), 0);
   g.ctx.resize(g.entries.size());
+  g.base.resize(g.entries.size());
   g.cand.reserve(g.facets.size());
   g.row_lo.assign(static_cast<std::size_t>(g.ny), 0);
   g.row_hi.assign(static_cast<std::size_t>(g.ny), -1);
@@ -596,7 +758,13 @@ std::uint64_t candidate(int id, int ref) {
          static_cast<std::uint32_t>(ref);
 }
 
-void indexed(const Query& q) {
+// Marks the entries that count for the query and collects into g.cand, in
+// the order of the plain scan, the facets that may give a sample or a
+// section piece in the band. False when no entry counts, or (with limits)
+// when the entries that count may hold more than OB_PAUSE_PAIRS pairs of
+// section or a facet read from the file.
+bool gather(const Query& q, bool limits = false, bool in_order = true, bool point = false,
+            bool entries_only = false) {
   Grid& g = grid;
   if (!grid_current()) build_grid();
   if (++g.stamp == 0) {
@@ -605,27 +773,78 @@ void indexed(const Query& q) {
   }
   const std::uint32_t stamp = g.stamp;
   const bool rot = !no_rotation(q.m);
+  if (!g.base_set || std::memcmp(&g.base_a, &q.a, sizeof q.a) != 0 ||
+      std::memcmp(&g.base_r, &q.r, sizeof q.r) != 0) {
+    for (std::size_t i = 0; i < g.entries.size(); ++i) {
+      g.base[i] = entry_base(q.a, q.r, g.entries[i].e);
+    }
+    g.base_a = q.a;
+    g.base_r = q.r;
+    g.base_set = true;
+  }
 
   // Entries that count, and the reach of the band around the plane.
-  float emax = 0.0f, eamax = 0.0f;
+  float emax = 0.0f, eamax = 0.0f, wmax = 0.0f;
   bool any = false;
+  std::int64_t pairs = 0;
+  // A turning of the plane (rows of unit length at right angles) keeps the
+  // discs round: an entry whose disc misses its window is left at once.
+  const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
+  const bool turn = rot && std::fabs(ma * ma + mb * mb - 1) < 1e-5 &&
+                    std::fabs(mc * mc + md * md - 1) < 1e-5 && std::fabs(ma * mc + mb * md) < 1e-5;
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     const CEntry& ce = g.entries[i];
     float box[4];
+    if (turn && std::isfinite(ce.rad)) {
+      EntryCtx c = g.base[i];
+      entry_window(q, &c);
+      const double px = ma * ce.cx + mb * ce.cy, py = mc * ce.cx + md * ce.cy;
+      const double ex = std::max({static_cast<double>(c.wxl) - px, 0.0, px - c.wxh});
+      const double ey = std::max({static_cast<double>(c.wyl) - py, 0.0, py - c.wyh});
+      if (ex * ex + ey * ey > static_cast<double>(ce.rad) * ce.rad) continue;
+    }
     if (rot) {
       query_box(ce.corners, ce.zraw, q.m, box);
     } else {
       std::memcpy(box, ce.box_plain, sizeof box);
     }
-    if (!entry_counts(q, box, ce.e)) continue;
+    EntryCtx c = g.base[i];
+    entry_window(q, &c);
+    if (!entry_counts(c, box)) continue;
     g.active[i] = stamp;
-    g.ctx[i] = entry_ctx(q, ce.e);
+    g.ctx[i] = c;
     emax = std::max(emax, std::fabs(ce.e));
+    wmax = std::max(wmax, c.ext);
     eamax = std::max(eamax, std::fabs(ce.e + q.a));
     any = true;
+    if (limits) {
+      if (ce.wild) return false;
+      pairs += ce.pairs;
+    }
   }
-  if (!any) return;
+  if (!any) return false;
+  if (limits && pairs > OB_PAUSE_PAIRS) {
+    if (rot) return false;
+    // Only facets that reach into the window in X are cut: those that start
+    // before its end, less those that end before its start.
+    pairs = 0;
+    for (std::size_t i = 0; i < g.entries.size(); ++i) {
+      if (g.active[i] != stamp) continue;
+      const CEntry& ce = g.entries[i];
+      const EntryCtx& c = g.ctx[i];
+      const auto& lows = ce.xlows;
+      const auto& highs = ce.xhighs;
+      const std::int64_t before = std::upper_bound(lows.begin(), lows.end(), c.wxh) - lows.begin();
+      const std::int64_t ended = std::lower_bound(highs.begin(), highs.end(), c.wxl) - highs.begin();
+      pairs += std::max<std::int64_t>(0, before - ended) * ce.most;
+      if (pairs > OB_PAUSE_PAIRS) return false;
+    }
+  }
 
+  g.q_emax = emax;
+  g.q_eamax = eamax;
+  g.q_wmax = wmax;
+  if (entries_only) return true;
   g.cand.clear();
   const float tol = g.tol;
   for (int id : g.always) {
@@ -640,16 +859,19 @@ void indexed(const Query& q) {
 
   if (g.nx > 0) {
     // The region of the query frame that a facet's box must meet: the
-    // window in X, and in Y the band widened by the thickness and by the
-    // largest shift of an offset along Y ((e + A) times the normal's
-    // horizontal part, plus R). The row norm of the matrix bounds what it
-    // does to a horizontal length.
+    // sampling windows in X, and in Y the sampling windows or the band
+    // widened by the thickness and by the largest shift of an offset along Y
+    // ((e + A) times the normal's horizontal part, plus R). The row norm of
+    // the matrix bounds what it does to a horizontal length.
     double rn = 1.0;
     if (rot) rn = std::sqrt(static_cast<double>(q.m[3]) * q.m[3] + static_cast<double>(q.m[4]) * q.m[4]);
     const double shift = static_cast<double>(eamax) * rn * g.hmax + std::fabs(static_cast<double>(q.r));
-    const double rx0 = static_cast<double>(q.xlow) - emax - tol;
-    const double rx1 = static_cast<double>(q.xhigh) + emax + tol;
-    const double ryy = emax + shift * 1.001 + tol;
+    const double rx0 = static_cast<double>(q.xlow) - wmax - tol;
+    const double rx1 = static_cast<double>(q.xhigh) + wmax + tol;
+    // For a point at the middle of the band only the sections through the
+    // point matter: the shift from the point, not from the band's ends.
+    const double band = point ? static_cast<double>(q.a) + q.r : 0.0;
+    const double ryy = std::max(static_cast<double>(wmax), emax + shift * 1.001 - band) + tol;
     const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
     double cx0, cx1, cy0, cy1;
     const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
@@ -715,11 +937,14 @@ void indexed(const Query& q) {
       for (int cy = iy0; cy <= iy1; ++cy) {
         if (lo[cy] > hi[cy]) continue;
         const CRef* row = g.refs.data();
+        const std::uint32_t* firsts = g.first_cells.data();
         for (int cx = lo[cy]; cx <= hi[cy]; ++cx) {
           const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
           for (int j = g.start[cell], je = g.start[cell + 1]; j < je; ++j) {
+            const std::uint32_t first = firsts[j];
+            if (cx != std::max<int>(static_cast<int>(first & 0xffffu), lo[cy])) continue;
+            if (!rot && cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
             const CRef& r = row[j];
-            if (cx != std::max<int>(r.c[0], lo[cy])) continue;
             if (cy != std::max<int>(r.c[2], iy0)) {
               if (!rot) continue;
               bool earlier = false;
@@ -740,7 +965,14 @@ void indexed(const Query& q) {
   }
 
   // In the order of the plain scan, so that both tables come out the same.
-  std::sort(g.cand.begin(), g.cand.end());
+  if (in_order) std::sort(g.cand.begin(), g.cand.end());
+  return true;
+}
+
+void indexed(const Query& q) {
+  Grid& g = grid;
+  if (!gather(q)) return;
+  const bool rot = !no_rotation(q.m);
   float n[3];
   for (const std::uint64_t key : g.cand) {
     const int id = static_cast<int>(key >> 32);
@@ -788,11 +1020,102 @@ bool finite_query(const Query& q) {
 
 // ---- Profiles.
 
+// The edge-table loops below take the entries in order, each raising the
+// height to its candidate when its key (z + rho for R above 0, z + h
+// otherwise) lies above the height so far. An entry whose candidate is not
+// above its key changes the height in the same way wherever it comes (to
+// the larger of the two), so blocks of such entries are taken as a whole by
+// their largest candidate; a block that holds another entry (for R = 0, a
+// sample within about 0.002 of y in Y) is taken one entry after the other.
+// The heights are those of the loop taken entry by entry, bit for bit.
+
+float torus_entry(const float* p, float r, float y, float height) {
+  const float zj = p[1], rho = p[2];
+  if (!(zj + rho > height)) return height;
+  const float dy = std::fabs(p[0] - y);
+  const float gap = rho + r - 0.002f;
+  if (!(dy <= gap)) return height;
+  const float d = std::sqrt(dy * dy + p[3]);
+  if (!(d < gap)) return height;
+  float z;
+  if (d <= r) {
+    z = zj + rho;
+  } else {
+    const float u = d - r;
+    z = zj + std::sqrt(rho * rho - u * u);
+  }
+  return z > height ? z : height;
+}
+
+float ball_entry(const float* p, float y, float height) {
+  const float zj = p[1], h = p[2];
+  const float dy = std::fabs(p[0] - y);
+  if (!(h > dy && h + zj > height)) return height;
+  const float z = zj + std::sqrt(h * h - dy * dy + 0.000004f);
+  return z > height ? z : height;
+}
+
+#if defined(__SSE2__)
+float hmax4(__m128 v) {
+  __m128 t = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+  t = _mm_max_ps(t, _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(t);
+}
+#endif
+
+float edge_height(float r, const float* edges, int ne, float y, float height) {
+  const bool torus = r > 0.0f;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128 vy = _mm_set1_ps(y), vr = _mm_set1_ps(r), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 g002 = _mm_set1_ps(0.002f), e4 = _mm_set1_ps(0.000004f);
+  const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 best = _mm_set1_ps(height);
+  for (; i + 4 <= ne; i += 4) {
+    const float* p = edges + OB_ENTRY * i;
+    __m128 ey = _mm_loadu_ps(p), ez = _mm_loadu_ps(p + 4), e2 = _mm_loadu_ps(p + 8),
+           e3 = _mm_loadu_ps(p + 12);
+    _MM_TRANSPOSE4_PS(ey, ez, e2, e3);  // y, z, rho or h, dx^2 of the four entries
+    const __m128 dy = _mm_and_ps(_mm_sub_ps(ey, vy), abs_mask);
+    __m128 valid, z, key;
+    if (torus) {
+      const __m128 gap = _mm_sub_ps(_mm_add_ps(e2, vr), g002);
+      const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), e3));
+      valid = _mm_and_ps(_mm_cmple_ps(dy, gap), _mm_cmplt_ps(d, gap));
+      const __m128 u = _mm_sub_ps(d, vr);
+      key = _mm_add_ps(ez, e2);
+      const __m128 corner = _mm_add_ps(ez, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(u, u))));
+      const __m128 under = _mm_cmple_ps(d, vr);
+      z = _mm_or_ps(_mm_and_ps(under, key), _mm_andnot_ps(under, corner));
+    } else {
+      valid = _mm_cmpgt_ps(e2, dy);
+      key = _mm_add_ps(e2, ez);
+      z = _mm_add_ps(ez, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(dy, dy)), e4)));
+    }
+    // An entry whose candidate may lie above its key: this block in order.
+    if (_mm_movemask_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, key))) != 0) {
+      float h = hmax4(best);
+      for (int k = 0; k < 4; ++k) {
+        h = torus ? torus_entry(p + OB_ENTRY * k, r, y, h) : ball_entry(p + OB_ENTRY * k, y, h);
+      }
+      best = _mm_set1_ps(h);
+      continue;
+    }
+    // A candidate that is no number is dropped (the second operand stays).
+    best = _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), best);
+  }
+  height = hmax4(best);
+#endif
+  for (; i < ne; ++i) {
+    const float* p = edges + OB_ENTRY * i;
+    height = torus ? torus_entry(p, r, y, height) : ball_entry(p, y, height);
+  }
+  return height;
+}
+
 // Height at y from the facet table and the first ne entries of the edge
 // table.
-float height_at(float a, float r, const float* facets, int nf, const float* edges, int ne,
-                float y) {
-  (void)a;
+float facet_height(const float* facets, int nf, float y) {
   float height = OB_NOTHING;
   for (int i = 0; i < nf; ++i) {
     const float* p = facets + OB_ENTRY * i;
@@ -806,36 +1129,973 @@ float height_at(float a, float r, const float* facets, int nf, const float* edge
     }
     if (z > height) height = z;
   }
-  if (r > 0.0f) {
-    for (int i = 0; i < ne; ++i) {
-      const float* p = edges + OB_ENTRY * i;
-      const float zj = p[1], rho = p[2];
-      if (!(zj + rho > height)) continue;
-      const float dy = std::fabs(p[0] - y);
-      const float gap = rho + r - 0.002f;
-      if (!(dy <= gap)) continue;
-      const float d = std::sqrt(dy * dy + p[3]);
-      if (!(d < gap)) continue;
-      float z;
-      if (d <= r) {
-        z = zj + rho;
+  return height;
+}
+
+float height_at(float a, float r, const float* facets, int nf, const float* edges, int ne,
+                float y) {
+  (void)a;
+  return edge_height(r, edges, ne, y, facet_height(facets, nf, y));
+}
+
+// ---- The edge table of a profile piece by slabs of Y.
+//
+// Along a profile the height at y is the highest piece of section at y,
+// then the front of the edge table taken in order; the entries beyond the
+// front cannot reach y. So it is also the largest candidate of the entries
+// that reach y, as long as none of them may rise above its key where the
+// order matters (R = 0: a sample within about 0.002 of y whose key lies
+// above the sections), and slabs whose highest key lies at or below the
+// height so far (for R above 0), or below the sections (R = 0), change
+// nothing. When an entry may rise above its key, the front is taken in order
+// after all.
+
+struct Slabs {
+  bool ok = false;
+  float y0 = 0, width = 1, reach = 0;
+  int n = 0;
+  std::vector<int> start;
+  std::vector<float> top;  // highest key of each slab
+  std::vector<float> y, z, p2, p3;
+  std::vector<int> order;  // slabs of one height, highest first
+  std::vector<int> of;     // slab of each entry
+};
+Slabs slabs;
+std::vector<float> window_moves;
+
+void build_slabs(float r, const float* edges, int ne) {
+  Slabs& sl = slabs;
+  sl.ok = false;
+  if (ne <= 0) {
+    sl.ok = true;
+    sl.n = 0;
+    return;
+  }
+  const bool torus = r > 0.0f;
+  float lo = kInf, hi = -kInf, reach = 0.0f;
+  for (int i = 0; i < ne; ++i) {
+    const float* p = edges + OB_ENTRY * i;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) ||
+        !std::isfinite(p[3])) {
+      return;
+    }
+    lo = std::min(lo, p[0]);
+    hi = std::max(hi, p[0]);
+    reach = std::max(reach, torus ? p[2] + r : p[2]);
+  }
+  if (!std::isfinite(reach)) return;
+  sl.reach = reach;
+  sl.y0 = lo;
+  double width = std::max(0.05, static_cast<double>(reach) / 4.0);
+  width = std::max(width, (static_cast<double>(hi) - lo) / 4096.0);
+  sl.width = static_cast<float>(width);
+  sl.n = static_cast<int>((static_cast<double>(hi) - lo) / width) + 1;
+  // Which slab an entry falls in needs no exact division: the heights look
+  // one slab beyond the reach on either side.
+  const float inv = 1.0f / sl.width;
+  auto slab = [&](float y) {
+    const int b = static_cast<int>((y - sl.y0) * inv);
+    return std::clamp(b, 0, sl.n - 1);
+  };
+  sl.start.assign(static_cast<std::size_t>(sl.n) + 1, 0);
+  sl.top.assign(static_cast<std::size_t>(sl.n), -kInf);
+  sl.of.resize(static_cast<std::size_t>(ne));
+  for (int i = 0; i < ne; ++i) {
+    const int b = slab(edges[OB_ENTRY * i]);
+    sl.of[static_cast<std::size_t>(i)] = b;
+    ++sl.start[static_cast<std::size_t>(b) + 1];
+  }
+  for (int b = 0; b < sl.n; ++b) sl.start[static_cast<std::size_t>(b) + 1] += sl.start[static_cast<std::size_t>(b)];
+  sl.y.resize(static_cast<std::size_t>(ne));
+  sl.z.resize(static_cast<std::size_t>(ne));
+  sl.p2.resize(static_cast<std::size_t>(ne));
+  sl.p3.resize(static_cast<std::size_t>(ne));
+  std::vector<int>& fill = sl.order;
+  fill.assign(sl.start.begin(), sl.start.end() - 1);
+  for (int i = 0; i < ne; ++i) {
+    const float* p = edges + OB_ENTRY * i;
+    const std::size_t at =
+        static_cast<std::size_t>(fill[static_cast<std::size_t>(sl.of[static_cast<std::size_t>(i)])]++);
+    sl.y[at] = p[0];
+    sl.z[at] = p[1];
+    sl.p2[at] = p[2];
+    sl.p3[at] = p[3];
+  }
+  for (int b = 0; b < sl.n; ++b) {
+    float t = -kInf;
+    for (int i = sl.start[static_cast<std::size_t>(b)]; i < sl.start[static_cast<std::size_t>(b) + 1]; ++i) {
+      const float k = sl.z[static_cast<std::size_t>(i)] + sl.p2[static_cast<std::size_t>(i)];
+      t = k > t ? k : t;
+    }
+    sl.top[static_cast<std::size_t>(b)] = t;
+  }
+  sl.ok = true;
+}
+
+// One entry as the block loop sees it: whether it reaches y, its candidate
+// and its key.
+void slab_entry(bool torus, float r, float ey, float ez, float e2, float e3, float y, bool* valid,
+                float* z, float* key) {
+  const float dy = std::fabs(ey - y);
+  if (torus) {
+    const float gap = e2 + r - 0.002f;
+    const float d = std::sqrt(dy * dy + e3);
+    *valid = dy <= gap && d < gap;
+    *key = ez + e2;
+    if (d <= r) {
+      *z = *key;
+    } else {
+      const float u = d - r;
+      *z = ez + std::sqrt(e2 * e2 - u * u);
+    }
+  } else {
+    *valid = e2 > dy;
+    *key = e2 + ez;
+    *z = ez + std::sqrt(e2 * e2 - dy * dy + 0.000004f);
+  }
+}
+
+// The height at y from the slabs, starting from the sections' height h0;
+// false when the front must be taken in order.
+bool slab_height(float r, float y, float h0, float* out) {
+  Slabs& sl = slabs;
+  const bool torus = r > 0.0f;
+  float height = h0;
+  if (sl.n == 0) {
+    *out = height;
+    return true;
+  }
+  auto slab_of = [&](double v) {
+    return static_cast<int>(std::clamp(std::floor((v - sl.y0) / sl.width), -2.0, sl.n + 1.0));
+  };
+  const int b0 = std::max(0, slab_of(static_cast<double>(y) - sl.reach) - 1);
+  const int b1 = std::min(sl.n - 1, slab_of(static_cast<double>(y) + sl.reach) + 1);
+  if (b1 < b0) {
+    *out = height;
+    return true;
+  }
+  std::vector<int>& order = sl.order;
+  order.clear();
+  for (int b = b0; b <= b1; ++b) {
+    if (sl.top[static_cast<std::size_t>(b)] > h0) order.push_back(b);
+  }
+  if (torus) {
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      return sl.top[static_cast<std::size_t>(a)] > sl.top[static_cast<std::size_t>(b)];
+    });
+  }
+#if defined(__SSE2__)
+  const __m128 vy = _mm_set1_ps(y), vr = _mm_set1_ps(r), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 g002 = _mm_set1_ps(0.002f), e4 = _mm_set1_ps(0.000004f), vh0 = _mm_set1_ps(h0);
+  const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+  __m128 odd_top = none;
+#endif
+  float odd_scalar = -kInf;
+  for (const int b : order) {
+    if (torus && !(sl.top[static_cast<std::size_t>(b)] > height)) break;
+    int i = sl.start[static_cast<std::size_t>(b)];
+    const int e = sl.start[static_cast<std::size_t>(b) + 1];
+#if defined(__SSE2__)
+    __m128 best = _mm_set1_ps(height);
+    __m128 odd = _mm_setzero_ps();
+    for (; i + 4 <= e; i += 4) {
+      const __m128 ey = _mm_loadu_ps(&sl.y[static_cast<std::size_t>(i)]);
+      const __m128 ez = _mm_loadu_ps(&sl.z[static_cast<std::size_t>(i)]);
+      const __m128 e2 = _mm_loadu_ps(&sl.p2[static_cast<std::size_t>(i)]);
+      const __m128 dy = _mm_and_ps(_mm_sub_ps(ey, vy), abs_mask);
+      __m128 valid, z, key;
+      if (torus) {
+        const __m128 e3 = _mm_loadu_ps(&sl.p3[static_cast<std::size_t>(i)]);
+        const __m128 gap = _mm_sub_ps(_mm_add_ps(e2, vr), g002);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), e3));
+        valid = _mm_and_ps(_mm_cmple_ps(dy, gap), _mm_cmplt_ps(d, gap));
+        const __m128 u = _mm_sub_ps(d, vr);
+        key = _mm_add_ps(ez, e2);
+        const __m128 corner = _mm_add_ps(ez, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(u, u))));
+        const __m128 under = _mm_cmple_ps(d, vr);
+        z = _mm_or_ps(_mm_and_ps(under, key), _mm_andnot_ps(under, corner));
+        odd = _mm_or_ps(odd, _mm_and_ps(valid, _mm_cmpgt_ps(z, key)));
       } else {
-        const float u = d - r;
-        z = zj + std::sqrt(rho * rho - u * u);
+        valid = _mm_cmpgt_ps(e2, dy);
+        key = _mm_add_ps(e2, ez);
+        z = _mm_add_ps(ez, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(dy, dy)), e4)));
+        // A sample above its key: never counts with its key at or below the
+        // sections; else it is kept apart.
+        const __m128 above = _mm_and_ps(valid, _mm_cmpgt_ps(z, key));
+        const __m128 apart = _mm_and_ps(above, _mm_cmpgt_ps(key, vh0));
+        odd_top = _mm_max_ps(_mm_or_ps(_mm_and_ps(apart, z), _mm_andnot_ps(apart, none)), odd_top);
+        valid = _mm_andnot_ps(above, valid);
+      }
+      best = _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), best);
+    }
+    if (_mm_movemask_ps(odd) != 0) return false;
+    height = hmax4(best);
+#endif
+    for (; i < e; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      bool valid;
+      float z, key;
+      slab_entry(torus, r, sl.y[k], sl.z[k], sl.p2[k], sl.p3[k], y, &valid, &z, &key);
+      if (!valid) continue;
+      if (z > key) {
+        if (torus) return false;
+        if (key > h0 && z > odd_scalar) odd_scalar = z;
+        continue;
       }
       if (z > height) height = z;
     }
+  }
+#if defined(__SSE2__)
+  odd_scalar = std::max(odd_scalar, hmax4(odd_top));
+#endif
+  // For R = 0 the largest candidate of the samples not above their key is
+  // the height unless a sample above its key could lie higher still.
+  if (odd_scalar > height) return false;
+  *out = height;
+  return true;
+}
+
+// ---- Heights at a point straight from the facets.
+//
+// The height of a point query is the highest piece of section at y, then
+// the edge table taken entry by entry (edge_height). Without building the
+// tables, the same height comes from the facets the grid gives: the section
+// pieces at y come only from facets whose offset polygon holds (x, y), and a
+// facet whose every sample candidate lies at or below the height so far
+// leaves it as it is, so its samples need not be made. For R above 0 no
+// entry rises above its key and the order is free; for R = 0 it is free as
+// long as no sample that rises above its key (one within 0.002 of y in Y)
+// would lie above the result, else the facets are taken in the order of the
+// plain scan. So the highest facets come first. Where the plain scan could
+// pause, overflow a table or read a facet from the file, the tables are
+// built after all (false).
+
+// Above every candidate of the samples of a facet whose highest point is
+// zmax and whose box lies dx, dy away from the axis in X and Y: the sphere of
+// radius rho cut at that distance from the axis (less R for R above 0), with
+// room for the rounding of the samples and of their candidates.
+double cand_bound(float zmax, float rho, float r, double dx, double dy) {
+  const double p = rho, room = 1.0e-5 * (1.0 + p * p);
+  double cut;
+  if (r > 0.0f) {
+    const double u = std::max(0.0, std::sqrt(dx * dx + dy * dy) - r);
+    cut = p * p - u * u + room;
   } else {
-    for (int i = 0; i < ne; ++i) {
-      const float* p = edges + OB_ENTRY * i;
-      const float zj = p[1], h = p[2];
-      const float dy = std::fabs(p[0] - y);
-      if (!(h > dy && h + zj > height)) continue;
-      const float z = zj + std::sqrt(h * h - dy * dy + 0.000004f);
-      if (z > height) height = z;
-    }
+    cut = p * p - dx * dx - dy * dy + 0.000004 + room;
+  }
+  const double z = zmax;
+  return z + std::sqrt(std::max(0.0, cut)) + 1.0e-5 * (1.0 + std::fabs(z) + std::fabs(p));
+}
+
+struct Direct {
+  std::uint64_t key;  // facet id and ref, as in g.cand
+  double bound;       // above every candidate (points) or key (profiles) of its samples
+  float ylo, yhi;     // its box in Y (query frame), for profiles
+};
+std::vector<Direct> direct_work;
+std::vector<float> piece_y, piece_h0, piece_low;
+
+// The samples of one facet (query frame without rotation) taken into the
+// height as the edge table would take them.
+// With odd set (R = 0 only), the height taken is the largest candidate of the
+// samples whose candidate is not above their key, in any order, and *odd is
+// raised to the candidates of the others.
+float facet_samples(const Query& q, const EntryCtx& c, const float* pts, int count, float y,
+                    float height, float* odd = nullptr) {
+  const bool torus = q.r > 0.0f;
+  const float wxl = c.wxl, wxh = c.wxh, wyl = c.wyl, wyh = c.wyh;
+  const float rho = c.rho, spacing = c.spacing, qx = q.x, r = q.r;
+  const float reach = torus ? rho + q.r + kWindowSlack : rho, reach2 = reach * reach;
+  const SampleWindow win{wxl, wxh, wyl, wyh, qx, reach2};
+  for (int i = 0; i + 1 < count; ++i) {
+    const float* p = pts + 3 * i;
+    const float* s = p + 3;
+    const float px = p[0], sx0 = s[0];
+    if (px < wxl && sx0 < wxl) continue;
+    if (px > wxh && sx0 > wxh) continue;
+    if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
+    const float py = p[1], pz = p[2];
+    const float dx = sx0 - px, dy = s[1] - py, dz = s[2] - pz;
+    const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const int ns = edge_intervals(len, spacing);
+    sample_edge(win, px, py, pz, dx, dy, dz, ns, [&](float sy, float sz, float ddx) {
+      float ent[OB_ENTRY];
+      ent[0] = sy;
+      ent[1] = sz;
+      if (torus) {
+        ent[2] = rho;
+        ent[3] = ddx * ddx;
+        height = torus_entry(ent, r, y, height);
+      } else {
+        ent[2] = std::sqrt(rho * rho - ddx * ddx);
+        ent[3] = 0.0f;
+        if (odd) {
+          const float h = ent[2], dy = std::fabs(sy - y);
+          if (h > dy) {
+            const float z = sz + std::sqrt(h * h - dy * dy + 0.000004f);
+            if (z > h + sz) {
+              if (z > *odd) *odd = z;
+            } else if (z > height) {
+              height = z;
+            }
+          }
+        } else {
+          height = ball_entry(ent, y, height);
+        }
+      }
+      return true;
+    });
   }
   return height;
+}
+
+// The height at (q.x, y) for a query without rotation; false when the
+// tables must be built.
+// Samples of a facet with edges of total length perim and count points at
+// most, for the sample spacing.
+double sample_bound(float perim, int count, float spacing) {
+  const double edges = std::max(0, count - 1);
+  if (!(spacing > 0.0f)) return 2 * edges;
+  return std::min(static_cast<double>(perim) / spacing * 1.001 + 2 * edges + 1,
+                  (static_cast<double>(kMaxSamples) + 1) * edges);
+}
+
+bool direct_height(const Query& q, float y, float* height) {
+  Grid& g = grid;
+  const bool torus = q.r > 0.0f;
+  if (!gather(q, true, false, true)) return false;
+  const float x = q.x;
+  double samples = 0;
+  float h = OB_NOTHING;
+  direct_work.clear();
+  for (const std::uint64_t key : g.cand) {
+    const int id = static_cast<int>(key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
+    int entry, pt, count;
+    const float *fn, *box;
+    float zmax, perim;
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      entry = r.entry, pt = r.pt, count = r.count, fn = r.n, box = r.box, zmax = r.zmax,
+      perim = r.perim;
+    } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      entry = f.entry, pt = f.pt, count = f.count, fn = f.n, box = f.box, zmax = f.zmax,
+      perim = f.perim;
+    }
+    if (pt < 0) return false;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    samples += sample_bound(perim, count, c.spacing);
+    {
+      const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
+      const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
+      const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
+      direct_work.push_back({key,
+                             cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room)),
+                             0.0f, 0.0f});
+    }
+    // The offset polygon holds (x, y) (with room for the moves of secpoly):
+    // its section may give a piece at y, when one of its edges reaches into
+    // the window in X.
+    float sh[3];
+    offset_shift(fn, c.e, q.a, q.r, sh);
+    if (!(x >= box[0] + sh[0] - 0.002f && x <= box[1] + sh[0] + 0.002f &&
+          y >= box[2] + sh[1] - 0.002f && y <= box[3] + sh[1] + 0.002f)) {
+      continue;
+    }
+    const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
+    bool reached = false;
+    for (int i = 0; i + 1 < count && !reached; ++i) {
+      const float px = src[3 * i], sx0 = src[3 * i + 3];
+      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
+    }
+    if (!reached) continue;
+    for (int i = 0; i < count; ++i) {
+      facet_buf[3 * i] = src[3 * i] + sh[0];
+      facet_buf[3 * i + 1] = src[3 * i + 1] + sh[1];
+      facet_buf[3 * i + 2] = src[3 * i + 2] + sh[2];
+    }
+    int np = 0;
+    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+    for (int i = 0; i < np; ++i) {
+      const float* p = facet_table + OB_ENTRY * i;
+      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+      if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+      float z;
+      if (y2 - y1 >= 0.001f) {
+        z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+      } else {
+        z = std::max(z1, z2);
+      }
+      if (z > h) h = z;
+    }
+  }
+  if (!(samples <= OB_MAX_EDGES)) return false;
+  auto take = [&](const Direct& d) {
+    const int id = static_cast<int>(d.key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(d.key));
+    int entry, pt, count;
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      entry = r.entry, pt = r.pt, count = r.count;
+    } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      entry = f.entry, pt = f.pt, count = f.count;
+    }
+    h = facet_samples(q, g.ctx[static_cast<std::size_t>(entry)],
+                      &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h);
+  };
+  // The highest facets first lift the height over most others.
+  const std::size_t n = direct_work.size();
+  const std::size_t first = std::min<std::size_t>(n, 4);
+  std::partial_sort(direct_work.begin(), direct_work.begin() + static_cast<std::ptrdiff_t>(first),
+                    direct_work.end(),
+                    [](const Direct& a, const Direct& b) { return a.bound > b.bound; });
+  if (torus) {
+    // No candidate rises above its key: any order.
+    for (const Direct& d : direct_work) {
+      if (d.bound > h) take(d);
+    }
+    *height = h;
+    return true;
+  }
+  // R = 0: the candidates not above their key, in any order; a facet whose
+  // candidates all lie at or below the height cannot lift it either way.
+  // When no sample that rises above its key lies above the result, it is
+  // the height of the table in order; else the facets are taken in the
+  // order of the table.
+  const float h0 = h;
+  float odd = -kInf;
+  for (const Direct& d : direct_work) {
+    if (!(d.bound > h)) continue;
+    const int id = static_cast<int>(d.key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(d.key));
+    int entry, pt, count;
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      entry = r.entry, pt = r.pt, count = r.count;
+    } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      entry = f.entry, pt = f.pt, count = f.count;
+    }
+    h = facet_samples(q, g.ctx[static_cast<std::size_t>(entry)],
+                      &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, &odd);
+  }
+  if (odd > h) {
+    h = h0;
+    std::sort(direct_work.begin(), direct_work.end(),
+              [](const Direct& a, const Direct& b) { return a.key < b.key; });
+    for (const Direct& d : direct_work) {
+      if (d.bound > h) take(d);
+    }
+  }
+  *height = h;
+  return true;
+}
+
+// ---- Point heights with what the tool makes of the grid.
+//
+// What depends on the tool but not on the point is made once per corner
+// radius and radius: each facet's offset box in a grid of its own, so that
+// the sections through a point come from one cell, and the samples the
+// facets of each cell can give at most. The samples are then taken cell by
+// cell, the highest facets first, until a cell's next facet cannot lift the
+// height. As in direct_height, the result is that of the tables bit for
+// bit, or false.
+
+struct ToolGrid {
+  bool built = false;
+  unsigned grid_id = 0;
+  float a = 0, r = 0;
+  std::vector<float> obox;           // offset box of each facet (4 floats; grid facets)
+  std::vector<int> start, ids;       // facets whose offset box meets each cell
+  std::vector<int> always;           // facets whose offset box covers many cells
+  std::vector<double> cell_samples;  // samples the refs of each cell can give at most
+  double always_samples = 0;
+};
+// A few tools at once, so that queries with a few extra radii in turn do not
+// make them again and again; the one used longest ago gives way.
+constexpr int kToolGrids = 3;
+ToolGrid tool_grids[kToolGrids];
+unsigned tool_grid_uses[kToolGrids] = {};
+unsigned tool_grid_clock = 0;
+
+// A tool is made only for a corner radius and radius that have served this
+// many point queries since outbini: a few queries with a radius of their own
+// do not pay for it.
+constexpr unsigned kToolGridAfter = 256;
+struct ToolUse {
+  float a = 0, r = 0;
+  unsigned n = 0, last = 0;
+};
+ToolUse tool_uses[8];
+
+void forget_tool_grids() {
+  for (ToolGrid& t : tool_grids) t = ToolGrid{};
+  for (ToolUse& u : tool_uses) u = ToolUse{};
+}
+
+// Counts a point query with the corner radius a and radius r; true once
+// they have served enough to make their tool grid.
+bool tool_grid_due(float a, float r) {
+  ++tool_grid_clock;
+  int slot = 0;
+  for (int k = 0; k < 8; ++k) {
+    ToolUse& u = tool_uses[k];
+    if (u.n > 0 && std::memcmp(&u.a, &a, sizeof a) == 0 && std::memcmp(&u.r, &r, sizeof r) == 0) {
+      u.last = tool_grid_clock;
+      if (u.n < kToolGridAfter) ++u.n;
+      return u.n >= kToolGridAfter;
+    }
+    if (tool_uses[k].last < tool_uses[slot].last) slot = k;
+  }
+  tool_uses[slot] = ToolUse{a, r, 1, tool_grid_clock};
+  return kToolGridAfter <= 1;
+}
+
+ToolGrid& tool_grid_for(float a, float r) {
+  Grid& g = grid;
+  ++tool_grid_clock;
+  int slot = 0;
+  for (int k = 0; k < kToolGrids; ++k) {
+    ToolGrid& t = tool_grids[k];
+    if (t.built && t.grid_id == grid_builds && std::memcmp(&t.a, &a, sizeof a) == 0 &&
+        std::memcmp(&t.r, &r, sizeof r) == 0) {
+      tool_grid_uses[k] = tool_grid_clock;
+      return t;
+    }
+    if (tool_grid_uses[k] < tool_grid_uses[slot]) slot = k;
+  }
+  tool_grid_uses[slot] = tool_grid_clock;
+  ToolGrid& t = tool_grids[slot];
+  t = ToolGrid{};
+  t.grid_id = grid_builds;
+  t.a = a;
+  t.r = r;
+  std::vector<EntryCtx> base(g.entries.size());
+  for (std::size_t i = 0; i < g.entries.size(); ++i) base[i] = entry_base(a, r, g.entries[i].e);
+  const std::size_t nf = g.facets.size();
+  t.obox.assign(nf * 4, 0.0f);
+  const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
+  t.start.assign(ncells + 1, 0);
+  auto cells = [&](const float* b, int* c) {
+    c[0] = std::clamp(static_cast<int>(std::floor((b[0] - g.x0) / g.cell)), 0, g.nx - 1);
+    c[1] = std::clamp(static_cast<int>(std::floor((b[1] - g.x0) / g.cell)), 0, g.nx - 1);
+    c[2] = std::clamp(static_cast<int>(std::floor((b[2] - g.y0) / g.cell)), 0, g.ny - 1);
+    c[3] = std::clamp(static_cast<int>(std::floor((b[3] - g.y0) / g.cell)), 0, g.ny - 1);
+  };
+  std::vector<char> wide(nf, 0);
+  for (std::size_t i = 0; i < nf; ++i) {
+    const CFacet& f = g.facets[i];
+    if (f.pt < 0 || ncells == 0) continue;
+    const EntryCtx& c = base[static_cast<std::size_t>(f.entry)];
+    float sh[3];
+    offset_shift(f.n, c.e, a, r, sh);
+    float* ob = &t.obox[4 * i];
+    ob[0] = f.box[0] + sh[0] - 0.002f;
+    ob[1] = f.box[1] + sh[0] + 0.002f;
+    ob[2] = f.box[2] + sh[1] - 0.002f;
+    ob[3] = f.box[3] + sh[1] + 0.002f;
+    if (!(std::isfinite(ob[0]) && std::isfinite(ob[1]) && std::isfinite(ob[2]) && std::isfinite(ob[3]))) {
+      wide[i] = 1;
+      continue;
+    }
+    int cc[4];
+    cells(ob, cc);
+    if (static_cast<std::int64_t>(cc[1] - cc[0] + 1) * (cc[3] - cc[2] + 1) > kBigCells) {
+      wide[i] = 1;
+      continue;
+    }
+    for (int cy = cc[2]; cy <= cc[3]; ++cy) {
+      for (int cx = cc[0]; cx <= cc[1]; ++cx) ++t.start[static_cast<std::size_t>(cy) * g.nx + cx + 1];
+    }
+  }
+  for (std::size_t i = 0; i < ncells; ++i) t.start[i + 1] += t.start[i];
+  t.ids.resize(static_cast<std::size_t>(t.start[ncells]));
+  std::vector<int> fill(t.start.begin(), t.start.end() - 1);
+  for (std::size_t i = 0; i < nf; ++i) {
+    const CFacet& f = g.facets[i];
+    if (f.pt < 0) continue;
+    if (wide[i]) {
+      t.always.push_back(static_cast<int>(i));
+      continue;
+    }
+    int cc[4];
+    cells(&t.obox[4 * i], cc);
+    for (int cy = cc[2]; cy <= cc[3]; ++cy) {
+      for (int cx = cc[0]; cx <= cc[1]; ++cx) {
+        t.ids[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] = static_cast<int>(i);
+      }
+    }
+  }
+  t.cell_samples.assign(ncells, 0.0);
+  for (std::size_t cell = 0; cell < ncells; ++cell) {
+    double sum = 0;
+    for (int j = g.start[cell]; j < g.start[cell + 1]; ++j) {
+      const CRef& rf = g.refs[static_cast<std::size_t>(j)];
+      sum += sample_bound(rf.perim, rf.count, base[static_cast<std::size_t>(rf.entry)].spacing);
+    }
+    t.cell_samples[cell] = sum;
+  }
+  for (int id : g.always) {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (f.pt < 0) continue;
+    t.always_samples += sample_bound(f.perim, f.count, base[static_cast<std::size_t>(f.entry)].spacing);
+  }
+  t.built = true;
+  return t;
+}
+
+bool direct_fast(const Query& q, float y, float* height) {
+  Grid& g = grid;
+  if (!tool_grid_due(q.a, q.r)) return false;
+  if (!gather(q, true, false, true, true)) return false;
+  if (g.nx <= 0) return false;
+  const ToolGrid& t = tool_grid_for(q.a, q.r);
+  const std::uint32_t stamp = g.stamp;
+  const bool torus = q.r > 0.0f;
+  const float x = q.x;
+  float h = OB_NOTHING;
+  // Sections through the point.
+  auto section = [&](int id) -> bool {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return true;
+    const float* ob = &t.obox[4 * static_cast<std::size_t>(id)];
+    if (!(x >= ob[0] && x <= ob[1] && y >= ob[2] && y <= ob[3])) return true;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(f.entry)];
+    const float* src = &g.pts[static_cast<std::size_t>(f.pt) * 3];
+    int count = f.count;
+    bool reached = false;
+    for (int i = 0; i + 1 < count && !reached; ++i) {
+      const float px = src[3 * i], sx0 = src[3 * i + 3];
+      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
+    }
+    if (!reached) return true;
+    float sh[3];
+    offset_shift(f.n, c.e, q.a, q.r, sh);
+    for (int i = 0; i < count; ++i) {
+      facet_buf[3 * i] = src[3 * i] + sh[0];
+      facet_buf[3 * i + 1] = src[3 * i + 1] + sh[1];
+      facet_buf[3 * i + 2] = src[3 * i + 2] + sh[2];
+    }
+    int np = 0;
+    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+    for (int i = 0; i < np; ++i) {
+      const float* p = facet_table + OB_ENTRY * i;
+      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+      if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+      float z;
+      if (y2 - y1 >= 0.001f) {
+        z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+      } else {
+        z = std::max(z1, z2);
+      }
+      if (z > h) h = z;
+    }
+    return true;
+  };
+  {
+    const int cx = std::clamp(static_cast<int>(std::floor((static_cast<double>(x) - g.x0) / g.cell)), 0, g.nx - 1);
+    const int cy = std::clamp(static_cast<int>(std::floor((static_cast<double>(y) - g.y0) / g.cell)), 0, g.ny - 1);
+    const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+    for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
+      if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
+    }
+    for (int id : t.always) {
+      if (!section(id)) return false;
+    }
+  }
+  // The cells the samples can come from (as gather for a point).
+  const float tol = g.tol;
+  const double wmax = g.q_wmax;
+  const double shift = static_cast<double>(g.q_eamax) * g.hmax + std::fabs(static_cast<double>(q.r));
+  const double rx0 = static_cast<double>(q.xlow) - wmax - tol, rx1 = static_cast<double>(q.xhigh) + wmax + tol;
+  const double band = static_cast<double>(q.a) + q.r;
+  const double ryy = std::max(wmax, g.q_emax + shift * 1.001 - band) + tol;
+  const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
+  auto cell_range = [&](double lo, double hi, double o, int n, int* ia, int* ib) {
+    double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
+    fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
+    fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
+    *ia = static_cast<int>(fa);
+    *ib = static_cast<int>(fb);
+    return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
+  };
+  int ix0 = 0, ix1 = -1, iy0 = 0, iy1 = -1;
+  const bool cells_met = cell_range(rx0, rx1, g.x0, g.nx, &ix0, &ix1) &&
+                         cell_range(ry0, ry1, g.y0, g.ny, &iy0, &iy1);
+  double samples = t.always_samples;
+  float rho_max = 0.0f;
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
+  }
+  if (cells_met) {
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      for (int cx = ix0; cx <= ix1; ++cx) samples += t.cell_samples[static_cast<std::size_t>(cy) * g.nx + cx];
+    }
+  }
+  if (!(samples <= OB_MAX_EDGES)) return false;
+  float odd = -kInf;
+  auto take = [&](int entry, const float* box, float zmax, int pt, int count) {
+    if (g.active[static_cast<std::size_t>(entry)] != stamp) return;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    if (box[1] + tol < c.wxl || box[0] - tol > c.wxh || box[3] + tol < c.wyl || box[2] - tol > c.wyh) return;
+    const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
+    const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
+    const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
+    if (!(cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room)) > h)) return;
+    h = facet_samples(q, c, &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, torus ? nullptr : &odd);
+  };
+  if (cells_met) {
+    const double top = cand_bound(0.0f, rho_max, q.r, 0.0, 0.0);  // above any candidate less zmax
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      for (int cx = ix0; cx <= ix1; ++cx) {
+        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+        for (int j = g.start[cell], je = g.start[cell + 1]; j < je; ++j) {
+          const CRef& rf = g.refs[static_cast<std::size_t>(j)];
+          if (!(static_cast<double>(rf.zmax) + top + 1.0e-5 * (1.0 + std::fabs(rf.zmax)) > h)) break;
+          const std::uint32_t first = g.first_cells[static_cast<std::size_t>(j)];
+          if (cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+          if (cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+          take(rf.entry, rf.box, rf.zmax, rf.pt, rf.count);
+        }
+      }
+    }
+  }
+  for (int id : g.always) {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (f.pt < 0) return false;
+    take(f.entry, f.box, f.zmax, f.pt, f.count);
+  }
+  if (!torus && odd > h) return false;
+  *height = h;
+  return true;
+}
+
+// ---- Profile pieces with a shorter edge table.
+//
+// Along a profile piece the height at each sample yu is at least the highest
+// section piece there. An entry whose key lies at or below that at every yu
+// it reaches changes no height, whatever its place in the table, so the
+// facets whose every key lies so low need not be sampled: the sections come
+// first, then the samples of the other facets make a shorter edge table. Its
+// heights, taken by slabs, are those of the whole table; where they cannot
+// be (a sample that may rise above its key, for R = 0), the whole table is
+// built after all, as where the plain scan could pause, overflow or read a
+// facet from the file (false).
+
+// The samples u = 0 .. mi of the piece from ya to yb whose yu may lie in
+// lo .. hi: a range one wider on either side than the division says.
+void piece_range(float ya, float yb, int mi, double lo, double hi, int* u0, int* u1) {
+  const double span = static_cast<double>(yb) - ya;
+  if (!(span > 0.0)) {
+    *u0 = 0;
+    *u1 = mi;
+    return;
+  }
+  const double f = mi / span;
+  *u0 = static_cast<int>(std::clamp(std::floor((lo - ya) * f) - 1.0, 0.0, static_cast<double>(mi) + 1));
+  *u1 = static_cast<int>(std::clamp(std::ceil((hi - ya) * f) + 1.0, -1.0, static_cast<double>(mi)));
+}
+
+// Fills the edge table (ne entries) with the samples of the facets that may
+// lift a height of the piece, and h0[u] with the sections' height at each yu.
+bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne) {
+  Grid& g = grid;
+  const bool torus = q.r > 0.0f;
+  if (!gather(q, true, false, false)) return false;
+  const bool rot = !no_rotation(q.m);
+  const float fm = static_cast<float>(mi);
+  std::vector<float>& yu = piece_y;
+  yu.resize(static_cast<std::size_t>(mi) + 1);
+  for (int u = 0; u <= mi; ++u) {
+    yu[static_cast<std::size_t>(u)] = ya + static_cast<float>(u) * (yb - ya) / fm;
+    h0[u] = OB_NOTHING;
+  }
+  const float x = q.x;
+  double samples = 0;
+  direct_work.clear();
+  float n[3];
+  auto facet_of = [&](std::uint64_t key, int* entry, int* pt, int* count, const float** fn,
+                      const float** box, float* zmax, float* perim) {
+    const int id = static_cast<int>(key >> 32);
+    const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
+    if (ref >= 0) {
+      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+      *entry = r.entry, *pt = r.pt, *count = r.count, *fn = r.n, *box = r.box, *zmax = r.zmax,
+      *perim = r.perim;
+    } else {
+      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+      *entry = f.entry, *pt = f.pt, *count = f.count, *fn = f.n, *box = f.box, *zmax = f.zmax,
+      *perim = f.perim;
+    }
+  };
+  // The points of a facet in the query frame, as the tables take them.
+  auto turn = [&](int pt, int count, const float* fn) {
+    const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
+    if (rot) {
+      for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+      lb_rotate(q.m, fn, n);
+    } else {
+      for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
+      n[0] = fn[0];
+      n[1] = fn[1];
+      n[2] = fn[2];
+    }
+  };
+  for (const std::uint64_t key : g.cand) {
+    int entry, pt, count;
+    const float *fn, *box;
+    float zmax, perim;
+    facet_of(key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+    if (pt < 0) return false;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    samples += sample_bound(perim, count, c.spacing);
+    float b[4];
+    facet_query_box(box, q.m, rot, g.tol, b);
+    // Above every key (R = 0: z + h, h falling off with the distance from
+    // the plane) and, for R above 0, every candidate of the facet's samples.
+    const double dx = std::max({0.0, static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])});
+    double bound;
+    if (torus) {
+      bound = cand_bound(zmax, c.rho, q.r, dx, 0.0);
+    } else {
+      const double p = c.rho, zb = zmax;
+      bound = zb + std::sqrt(std::max(0.0, p * p - dx * dx) + 1.0e-5 * (1.0 + p * p)) +
+              1.0e-5 * (1.0 + std::fabs(zb) + p);
+    }
+    direct_work.push_back({key, bound, b[2], b[3]});
+    // Sections: the offset polygon must reach the plane.
+    float nn[3];
+    if (rot) {
+      lb_rotate(q.m, fn, nn);
+    } else {
+      std::memcpy(nn, fn, sizeof nn);
+    }
+    float sh[3];
+    offset_shift(nn, c.e, q.a, q.r, sh);
+    if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) continue;
+    turn(pt, count, fn);
+    bool reached = false;
+    for (int i = 0; i + 1 < count && !reached; ++i) {
+      const float px = facet_buf[3 * i], sx0 = facet_buf[3 * i + 3];
+      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
+    }
+    if (!reached) continue;
+    offset_shift(n, c.e, q.a, q.r, sh);
+    for (int i = 0; i < count; ++i) {
+      facet_buf[3 * i] = facet_buf[3 * i] + sh[0];
+      facet_buf[3 * i + 1] = facet_buf[3 * i + 1] + sh[1];
+      facet_buf[3 * i + 2] = facet_buf[3 * i + 2] + sh[2];
+    }
+    int np = 0;
+    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+    for (int i = 0; i < np; ++i) {
+      const float* p = facet_table + OB_ENTRY * i;
+      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+      int u0, u1;
+      piece_range(ya, yb, mi, std::min(y1, y2), std::max(y1, y2), &u0, &u1);
+      for (int u = u0; u <= u1; ++u) {
+        const float y = yu[static_cast<std::size_t>(u)];
+        if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+        float z;
+        if (y2 - y1 >= 0.001f) {
+          z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+        } else {
+          z = std::max(z1, z2);
+        }
+        if (z > h0[u]) h0[u] = z;
+      }
+    }
+  }
+  if (!(samples <= OB_MAX_EDGES)) return false;
+  // For R above 0 the height is the largest candidate in any order, so it is
+  // at least that of any sample of the table: a facet's first point of an
+  // edge is such a sample, and under the flat bottom its candidate is its
+  // key. The facets that cannot lift a height above these need no sampling
+  // either (those that could keep the largest candidates).
+  std::vector<float>& low = piece_low;
+  low.assign(h0, h0 + mi + 1);
+  if (torus) {
+    const double r = q.r;
+    for (const Direct& d : direct_work) {
+      int entry, pt, count;
+      const float *fn, *box;
+      float zmax, perim;
+      facet_of(d.key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+      const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+      const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
+      // The first point alone: the facets around a point share it.
+      for (int i = 0; i < 1 && i + 1 < count; ++i) {
+        const double px = src[3 * i], py = src[3 * i + 1], pz = src[3 * i + 2];
+        const double vx = rot ? q.m[0] * px + q.m[1] * py + q.m[2] * pz : px;
+        const double vy = rot ? q.m[3] * px + q.m[4] * py + q.m[5] * pz : py;
+        const double room = 1.0e-5 * (1.0 + std::fabs(vx) + std::fabs(vy));
+        if (!(vx >= c.wxl + room && vx <= c.wxh - room && vy >= c.wyl + room && vy <= c.wyh - room)) {
+          continue;
+        }
+        const double dx = std::fabs(vx - x) + room;
+        if (!(dx < r)) continue;
+        const double half = std::sqrt(r * r - dx * dx) - room;
+        if (!(half > 0.0)) continue;
+        const double val = pz + c.rho - 1.0e-5 * (1.0 + std::fabs(pz) + c.rho);
+        int u0, u1;
+        piece_range(ya, yb, mi, vy - half, vy + half, &u0, &u1);
+        for (int u = u0; u <= u1; ++u) {
+          const double y = yu[static_cast<std::size_t>(u)];
+          if (std::fabs(y - vy) <= half && val > low[static_cast<std::size_t>(u)]) {
+            low[static_cast<std::size_t>(u)] = static_cast<float>(val);
+          }
+        }
+      }
+    }
+  }
+  int m = 0;
+  for (const Direct& d : direct_work) {
+    int entry, pt, count;
+    const float *fn, *box;
+    float zmax, perim;
+    facet_of(d.key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    const double reach = torus ? static_cast<double>(c.rho) + q.r : c.rho;
+    int u0, u1;
+    piece_range(ya, yb, mi, d.ylo - reach, d.yhi + reach, &u0, &u1);
+    bool lifts = false;
+    for (int u = u0; u <= u1 && !lifts; ++u) lifts = d.bound > low[static_cast<std::size_t>(u)];
+    if (!lifts) continue;
+    turn(pt, count, fn);
+    const float rho = c.rho;
+    const float rch = torus ? rho + q.r + kWindowSlack : rho;
+    const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, x, rch * rch};
+    for (int i = 0; i + 1 < count; ++i) {
+      const float* p = facet_buf + 3 * i;
+      const float* s = p + 3;
+      const float px = p[0], sx0 = s[0];
+      if (px < c.wxl && sx0 < c.wxl) continue;
+      if (px > c.wxh && sx0 > c.wxh) continue;
+      if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
+      const float py = p[1], pz = p[2];
+      const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
+      const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
+      sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing),
+                  [&](float sy, float sz, float ddx) {
+                    float* ent = edge_table + OB_ENTRY * m;
+                    ent[0] = sy;
+                    ent[1] = sz;
+                    if (torus) {
+                      ent[2] = rho;
+                      ent[3] = ddx * ddx;
+                    } else {
+                      ent[2] = std::sqrt(rho * rho - ddx * ddx);
+                      ent[3] = 0.0f;
+                    }
+                    ++m;
+                    return true;
+                  });
+    }
+  }
+  *ne = m;
+  return true;
 }
 
 // Builds the query's tables: through the grid when it serves the query and
@@ -863,6 +2123,7 @@ std::int64_t piece_intervals(float ya, float yb, float step) {
 }  // namespace
 
 void outbini(const float* rc, const float* r, const int* n) {
+  forget_tool_grids();
   outbframe(n, tool.matrix);
   tool.rc = *rc;
   tool.r = *r;
@@ -892,8 +2153,17 @@ void outbzpt(const float* x, const float* y, const float* extra, float* height, 
   *status = 0;
   const float a = tool.rc + *extra;
   const float ylow = *y - a - tool.r, yhigh = *y + a + tool.r;
-  tables(make_query(&a, &tool.r, x, facet_table, &nf, edge_table, &ne, &ylow, &yhigh,
-                    tool.matrix, status));
+  const Query q = make_query(&a, &tool.r, x, facet_table, &nf, edge_table, &ne, &ylow, &yhigh,
+                             tool.matrix, status);
+  if (!lb_loaded()) {
+    *height = OB_NOTHING;
+    return;
+  }
+  if (use_index && use_shortcuts && no_rotation(q.m) && finite_query(q) &&
+      (direct_fast(q, *y, height) || direct_height(q, *y, height))) {
+    return;
+  }
+  tables(q);
   if (*status == 1) return;
   *height = height_at(a, tool.r, facet_table, nf, edge_table, ne, *y);
 }
@@ -954,26 +2224,59 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
     const float ya = piece_end(f), yb = piece_end(f + 1);
     const float blow = ya - a - r, bhigh = yb + a + r;
     int nf = 0, ne = 0;
-    tables(make_query(&a, &r, &xp, facet_table, &nf, edge_table, &ne, &blow, &bhigh, m,
-                      &status));
+    const int mi = static_cast<int>(piece_intervals(ya, yb, st));
+    const float fm = static_cast<float>(mi);
+    const Query pq = make_query(&a, &r, &xp, facet_table, &nf, edge_table, &ne, &blow, &bhigh, m,
+                                &status);
+    if (use_index && use_shortcuts && lb_loaded() && finite_query(pq) && grid_matrix(m)) {
+      std::vector<float>& h0 = piece_h0;
+      h0.resize(static_cast<std::size_t>(mi) + 1);
+      if (short_piece(pq, ya, yb, mi, h0.data(), &ne)) {
+        build_slabs(r, edge_table, ne);
+        bool done = slabs.ok;
+        const int at = n;
+        for (int u = 0; u <= mi && done; ++u) {
+          const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
+          float h;
+          if (!slab_height(r, yu, h0[static_cast<std::size_t>(u)], &h)) {
+            done = false;
+            break;
+          }
+          float* out = points + 3 * n;
+          out[0] = m[0] * xp + m[3] * yu;
+          out[1] = m[1] * xp + m[4] * yu;
+          out[2] = h;
+          ++n;
+        }
+        if (done) {
+          --n;  // the next piece's first point replaces this piece's last
+          continue;
+        }
+        n = at;
+      }
+      nf = 0;
+      ne = 0;
+    }
+    tables(pq);
     if (status == 1) {
       *count = 0;
       return;
     }
-    const int mi = static_cast<int>(piece_intervals(ya, yb, st));
-    const float fm = static_cast<float>(mi);
+    slabs.ok = false;
+    if (use_shortcuts) build_slabs(r, edge_table, ne);
     float wbot = kInf, wtop = -kInf;
     int front = 0;
-    for (int u = 0; u <= mi; ++u) {
-      const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
-      if (yu > wtop || yu < wbot) {
-        wbot = yu;
-        wtop = yu + window;
+    // Moves of the window not yet applied to the edge table: only the front
+    // taken in order needs them, and it needs all of them in turn.
+    std::vector<float>& moves = window_moves;
+    moves.clear();
+    std::size_t applied = 0;
+    auto refresh = [&](float bottom, float top) {
         auto reach = [&](const float* p) { return r > 0.0f ? p[2] + r : p[2]; };
         int j = 0;
         while (j < ne) {
           float* p = edge_table + OB_ENTRY * j;
-          if (p[0] + reach(p) < wbot) {
+          if (p[0] + reach(p) < bottom) {
             std::memcpy(p, edge_table + OB_ENTRY * (ne - 1), OB_ENTRY * sizeof(float));
             --ne;
           } else {
@@ -983,7 +2286,7 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
         front = 0;
         for (j = 0; j < ne; ++j) {
           float* p = edge_table + OB_ENTRY * j;
-          if (p[0] - reach(p) <= wtop) {
+          if (p[0] - reach(p) <= top) {
             if (j != front) {
               float t[OB_ENTRY];
               float* q = edge_table + OB_ENTRY * front;
@@ -994,8 +2297,21 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
             ++front;
           }
         }
+    };
+    for (int u = 0; u <= mi; ++u) {
+      const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
+      if (yu > wtop || yu < wbot) {
+        wbot = yu;
+        wtop = yu + window;
+        moves.push_back(wbot);
+        moves.push_back(wtop);
       }
-      const float h = height_at(a, r, facet_table, nf, edge_table, front, yu);
+      float h;
+      const float h0 = facet_height(facet_table, nf, yu);
+      if (!slabs.ok || !slab_height(r, yu, h0, &h)) {
+        for (; applied < moves.size(); applied += 2) refresh(moves[applied], moves[applied + 1]);
+        h = edge_height(r, edge_table, front, yu, h0);
+      }
       float* out = points + 3 * n;
       out[0] = m[0] * xp + m[3] * yu;
       out[1] = m[1] * xp + m[4] * yu;
@@ -1130,8 +2446,12 @@ void outblift2(const float* ref, float* points, const int* count, int* result, c
 
 void outb_use_index(bool on) { use_index = on; }
 
+void outb_use_shortcuts(bool on) { use_shortcuts = on; }
+
 void outbase_reset() {
   tool = Tool{};
   use_index = true;
+  use_shortcuts = true;
   grid = Grid{};
+  forget_tool_grids();
 }

@@ -12,10 +12,16 @@
 // A query cuts the offset facets by the plane X = x of its query frame into
 // the facet table (pairs y1, z1, y2, z2) and samples the facet edges near
 // the tool into the edge table ((y, z, rho, dx^2) for R above 0, (y, z, h)
-// otherwise); the height comes from both tables. The facets are held in the
+// otherwise); the height comes from both tables. A sample stands for a
+// sphere of radius rho (A + thickness + 0.06, at least 0.2); the table holds
+// every sample whose sphere can reach the tool (within R + rho of the plane
+// and of the band less A + R), also those beyond the window of half-width
+// A + R + thickness that selects the facets to cut. The facets are held in the
 // calculation frame with a grid over them, so that a query visits only the
 // facets its band can reach; the plain scan of every entry stays available
-// and gives the same heights.
+// and gives the same heights. Point queries and profiles take their heights
+// from the grid's facets by shortcuts (facets that cannot lift a height are
+// not sampled) that give the heights of the tables bit for bit.
 //
 // The routines take their arguments by address (the calling form of the
 // numerical modules).
@@ -35,7 +41,10 @@ constexpr int OB_ENTRY = 4;
 constexpr float OB_PIECE = 100.0f;
 
 // Sets the tool (corner radius rc, radius R) and loads frame 3 from the file
-// of tool path n (outbframe); the query matrix is no rotation.
+// of tool path n (outbframe); the query matrix is no rotation. What the
+// queries made for the tool before (per corner radius) is forgotten; it is
+// made again for a corner radius once it has served a few hundred point
+// queries.
 void outbini(const float* rc, const float* r, const int* n);
 
 // Height at (x, y) with the extra radius. Status 1 (height not set) when a
@@ -91,5 +100,10 @@ void outblift2(const float* ref, float* points, const int* count, int* result, c
 // Whether outbzpt and outbprof use the grid (true, the default) or the plain
 // scan.
 void outb_use_index(bool on);
+// Whether outbzpt and outbprof take the heights by their shortcuts (true,
+// the default: point heights straight from the grid's facets, profile
+// heights from the edge table by slabs of Y) or from the tables entry by
+// entry. Both give the same heights.
+void outb_use_shortcuts(bool on);
 // Forgets the tool and the grid.
 void outbase_reset();

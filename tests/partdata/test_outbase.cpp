@@ -23,6 +23,7 @@
 #include "partdata/reperes.h"
 #include "recio/unit.h"
 #include "tests/support/modelwriter.h"
+#include "tests/support/roughpart.h"
 #include "tests/support/testenv.h"
 
 namespace {
@@ -502,6 +503,219 @@ TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
   outb_use_index(true);
   EXPECT_EQ(differ, 0);
   EXPECT_GT(nonempty, 150);  // the queries do meet the part
+}
+
+// The shortcuts of point and profile queries give the heights of the tables
+// taken entry by entry, bit for bit, on the mixed part in a turned frame and
+// on a rough part; among the profiles some run across the ridges of the
+// rough part so that samples of a ridge edge lie on a profile sample's Y.
+TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
+  const float tools[][2] = {{2, 3}, {3, 0}, {0, 4}, {0.5f, 1}, {5, 0}};
+  std::vector<float> a(3000 * 3), b(3000 * 3), c(3000 * 3);
+  for (int part = 0; part < 2; ++part) {
+    float mats[32];
+    if (part == 0) {
+      mixed_part();
+      turned_frame(mats);
+    } else {
+      libbase_reset();
+      bs_reset();
+      reperes_reset();
+      const std::vector<int> ents = modelwriter::write_entities(1);
+      ASSERT_EQ(modelwriter::write_model(modelwriter::split(roughpart::make(60, 1.5f, 7), 120, ents, 0.25f)), 0);
+      int du = 0, ru = 0, st = -1;
+      lipiece(&du, &ru, &st);
+      ASSERT_EQ(st, 0);
+    }
+    std::mt19937 rng(77 + part);
+    std::uniform_real_distribution<float> pos(-5, 65), ext(-0.4f, 0.8f);  // below 0: degenerate corners too
+    int differ = 0, met = 0;
+    for (const auto& t : tools) {
+      tool(t[0], t[1]);
+      if (part == 0) rep_set(REP_CALCUL, mats);
+      auto heights = [&](float x, float y, float extra, float* h, int* st) {
+        outb_use_index(true);
+        outb_use_shortcuts(true);
+        outbzpt(&x, &y, &extra, &h[0], &st[0]);
+        outb_use_shortcuts(false);
+        outbzpt(&x, &y, &extra, &h[1], &st[1]);
+        outb_use_index(false);
+        outbzpt(&x, &y, &extra, &h[2], &st[2]);
+      };
+      // Many queries with one extra radius: past a few hundred the tool's
+      // own grid serves them.
+      for (int q = 0; q < 450; ++q) {
+        float h[3] = {1, 2, 3};
+        int st[3] = {-1, -2, -3};
+        heights(pos(rng), pos(rng), q < 300 ? 0.25f : ext(rng), h, st);
+        EXPECT_TRUE(st[0] == 0 && st[1] == 0 && st[2] == 0);
+        if (std::memcmp(&h[0], &h[1], 4) != 0 || std::memcmp(&h[0], &h[2], 4) != 0) ++differ;
+        if (h[0] > -90000) ++met;
+      }
+      auto profiles = [&](float x1, float y1, float x2, float y2, float extra, float step) {
+        int n[3] = {-1, -2, -3};
+        float* out[3] = {a.data(), b.data(), c.data()};
+        for (int k = 0; k < 3; ++k) {
+          outb_use_index(k < 2);
+          outb_use_shortcuts(k == 0);
+          float s = step;
+          outbprof(&x1, &y1, &x2, &y2, &extra, &s, out[k], &n[k], 3000);
+        }
+        ASSERT_EQ(n[0], n[1]);
+        ASSERT_EQ(n[0], n[2]);
+        if (std::memcmp(a.data(), b.data(), static_cast<std::size_t>(n[0]) * 12) != 0 ||
+            std::memcmp(a.data(), c.data(), static_cast<std::size_t>(n[0]) * 12) != 0) {
+          ++differ;
+        }
+      };
+      for (int q = 0; q < 40; ++q) profiles(pos(rng), pos(rng), pos(rng), pos(rng), ext(rng), (q % 2) ? 1.0f : 0.37f);
+      // Across the ridges of the rough part (rows at y = 19.5 and 39, a
+      // column at x = 12): profile samples at whole steps from 0.5 and 0.
+      for (float across : {10.3f, 31.1f, 47.6f}) {
+        profiles(across, 0.5f, across, 40.5f, 0, 1);
+        profiles(0, across, 40, across, 0, 1);
+      }
+    }
+    outb_use_index(true);
+    outb_use_shortcuts(true);
+    EXPECT_EQ(differ, 0) << "part " << part;
+    EXPECT_GT(met, 1000) << "part " << part;
+  }
+}
+
+// A ball over the top edges of two walls along X: the wall at y = 1.5 comes
+// first in the edge table, the wall at y = 1 lies under the query's Y, so
+// that its samples give a little more than their key, and reaches higher
+// out of the tool's reach. Heights of the two
+// walls' samples are swept across the point where the order decides; points
+// and profiles keep the order of the tables.
+TEST_F(Drop, ShortcutsKeepTheOrderOfTheEdgeTable) {
+  auto wall = [](float y, float top) {
+    return modelwriter::facet({{-3, y, -50}, {3, y, -50}, {3, y, top}, {-3, y, top}});
+  };
+  // The wall at y = 1 rises to 5 at its end x = 3, out of reach: its
+  // highest point lies above the other wall's.
+  const Facet under = modelwriter::facet({{-3, 1, -50}, {3, 1, -50}, {3, 1, 5}, {3, 1, 0}, {-3, 1, 0}});
+  // Samples at x = +-1/3: h = sqrt(1.06^2 - 1/9); at dy = 0.5 the candidate
+  // lies sqrt(h^2 - 0.25) above the sample.
+  const double h = std::sqrt(1.06 * 1.06 - 1.0 / 9), side = std::sqrt(h * h - 0.25);
+  const double centre = h + 1e-6 - side;
+  int sure = 0;
+  std::vector<float> pa(10 * 3), pb(10 * 3);
+  for (int k = -80; k <= 80; ++k) {
+    const float zi = static_cast<float>(centre + k * 2.5e-7);
+    model({grp({wall(1.5f, zi), under})}, 1, 0);
+    float hp[2];
+    float x = 0, y = 1, extra = 0;
+    int st = 0, n[2] = {0, 0};
+    for (int s = 0; s < 2; ++s) {
+      outb_use_shortcuts(s == 0);
+      outbzpt(&x, &y, &extra, &hp[s], &st);
+      // Past a few hundred queries with one radius the tool's own grid
+      // serves them: the same height.
+      for (int i = 0; s == 0 && k % 8 == 0 && i < 300; ++i) {
+        float again = 0;
+        outbzpt(&x, &y, &extra, &again, &st);
+        EXPECT_EQ(std::memcmp(&again, &hp[0], 4), 0) << k << " " << i;
+      }
+      float x1 = 0, y1 = 0, x2 = 0, y2 = 3, step = 1.5f;  // samples at 0, 1, 2, 3
+      outbprof(&x1, &y1, &x2, &y2, &extra, &step, (s == 0 ? pa : pb).data(), &n[s], 10);
+    }
+    outb_use_shortcuts(true);
+    EXPECT_EQ(std::memcmp(&hp[0], &hp[1], 4), 0) << k << ": " << hp[0] << " " << hp[1];
+    ASSERT_EQ(n[0], 4);
+    ASSERT_EQ(n[1], 4);
+    EXPECT_EQ(std::memcmp(pa.data(), pb.data(), 12 * 4), 0) << k << ": " << pa[5] << " " << pb[5];
+    if (hp[1] > h - 1e-4 && hp[1] < h + 1e-4) ++sure;
+  }
+  EXPECT_GT(sure, 10);  // the heights do come from the edge samples
+}
+
+// A ball over a plane and the top edge of a wall along X under the query's
+// Y: the plane's section holds the tool at 1, the edge's samples have their
+// key just below that and give a little more than it. Such a sample never
+// counts (its key lies below the height before it), wherever it comes; the
+// shortcuts leave it too, also beside a sample whose key lies higher.
+TEST_F(Drop, ShortcutsLeaveSamplesBelowTheSections) {
+  const Facet plane = square(-50, -50, 100, 0);
+  const double h = std::sqrt(1.06 * 1.06 - 1.0 / 9);
+  std::vector<float> pa(10 * 3), pb(10 * 3);
+  int above = 0;
+  for (int k = -60; k <= 60; ++k) {
+    const float top = static_cast<float>(1.0 - h + k * 2.5e-7);
+    const Facet wall =
+        modelwriter::facet({{-3, 1, -50}, {3, 1, -50}, {3, 1, top}, {-3, 1, top}});
+    // A second wall 0.1 away whose key lies above the plane's height, its
+    // candidate at the query's Y below it.
+    const float top2 = static_cast<float>(1.0 - h + 0.003);
+    const Facet beside =
+        modelwriter::facet({{-3, 1.1f, -50}, {3, 1.1f, -50}, {3, 1.1f, top2}, {-3, 1.1f, top2}});
+    model({grp({plane, wall, beside})}, 1, 0);
+    float hp[2];
+    float x = 0, y = 1, extra = 0;
+    int st = 0, n[2] = {0, 0};
+    for (int s = 0; s < 2; ++s) {
+      outb_use_shortcuts(s == 0);
+      outbzpt(&x, &y, &extra, &hp[s], &st);
+      // Past a few hundred queries with one radius the tool's own grid
+      // serves them: the same height.
+      for (int i = 0; s == 0 && k % 8 == 0 && i < 300; ++i) {
+        float again = 0;
+        outbzpt(&x, &y, &extra, &again, &st);
+        EXPECT_EQ(std::memcmp(&again, &hp[0], 4), 0) << k << " " << i;
+      }
+      float x1 = 0, y1 = 0, x2 = 0, y2 = 3, step = 1.5f;  // samples at 0, 1, 2, 3
+      outbprof(&x1, &y1, &x2, &y2, &extra, &step, (s == 0 ? pa : pb).data(), &n[s], 10);
+    }
+    outb_use_shortcuts(true);
+    EXPECT_EQ(std::memcmp(&hp[0], &hp[1], 4), 0) << k << ": " << hp[0] << " " << hp[1];
+    ASSERT_EQ(n[0], 4);
+    ASSERT_EQ(n[1], 4);
+    EXPECT_EQ(std::memcmp(pa.data(), pb.data(), 12 * 4), 0) << k << ": " << pa[5] << " " << pb[5];
+    if (hp[1] > 1.0f) ++above;
+  }
+  EXPECT_GT(above, 10);  // the edge does hold the tool up for the higher walls
+  EXPECT_LT(above, 110);
+}
+
+}  // namespace
+
+namespace {
+
+// The edge table is taken entry by entry: for a ball an entry counts only
+// while its key z + h lies above the height so far, though a sample within
+// 0.002 of y in Y gives a little more than its key. So the order of the
+// entries matters: a sample beside y taken first raises the height past the
+// key of the sample at y, which then no longer counts. The entries sit at
+// every place of the table, alone or among others far away.
+TEST(EdgeTable, BallEntriesTakenInOrder) {
+  // At y: key 1, candidate sqrt(1 + 0.000004). Beside it (dy = 0.5):
+  // candidate between 1 and that, key well above.
+  const float at[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+  const float zb = 1.000001f - std::sqrt(1.0f - 0.25f + 0.000004f);
+  const float beside[4] = {0.5f, zb, 1.0f, 0.0f};
+  const float far[4] = {50.0f, 3.0f, 1.0f, 0.0f};
+  const float c_at = std::sqrt(1.0f * 1.0f - 0.0f + 0.000004f);
+  const float c_beside = zb + std::sqrt(1.0f - 0.25f + 0.000004f);
+  ASSERT_GT(c_beside, 1.0f);
+  ASSERT_LT(c_beside, c_at);
+  const float a = 1, r = 0, x = 0, y = 0;
+  for (int n = 2; n <= 11; ++n) {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        if (i == j) continue;
+        std::vector<float> t;
+        for (int k = 0; k < n; ++k) {
+          const float* e = k == i ? beside : k == j ? at : far;
+          t.insert(t.end(), e, e + 4);
+        }
+        const int nf = 0;
+        float h = 0;
+        outbz(&a, &r, nullptr, &nf, t.data(), &n, &x, &y, &h);
+        EXPECT_EQ(h, i < j ? c_beside : c_at) << n << " " << i << " " << j;
+      }
+    }
+  }
 }
 
 }  // namespace

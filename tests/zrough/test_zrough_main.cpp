@@ -114,6 +114,18 @@ TEST_F(ZroughProgram, LastRecordIsTheRetractFromTheLastPosition) {
   EXPECT_EQ(recs.front(), tvrtest::marker());
 }
 
+TEST_F(ZroughProgram, WithoutPartBoxTheRetractRisesFromTheLastHeight) {
+  make({{112, 0}});
+  for (const char* f : {"basepart.bas", "base.dim", "base.res"}) std::filesystem::remove(env_.zone_file(f));
+  ASSERT_TRUE(zroughrun::write_streams(env_, {plans_level(10)}, {level(10, {})}, {level(10, {})}));
+  ASSERT_EQ(run().exit_code, 0);
+  const std::vector<tvrtest::Rec> recs = zroughrun::records(env_.zone_file("outil1.res"));
+  ASSERT_GE(recs.size(), 2u);
+  const tvrtest::Rec& before = recs[recs.size() - 2];
+  // Step-down 2 + item 111 0.5 + item 18 5 above the last height.
+  EXPECT_EQ(recs.back(), (tvrtest::Rec{before.x, before.y, before.z + 7.5, -1001}));
+}
+
 TEST_F(ZroughProgram, FailuresKeepThePreviousToolPath) {
   const std::string old = "old tool path\r\n";
   // A record cut short: the last level's end record loses 3 of its bytes.
