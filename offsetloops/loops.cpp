@@ -10,6 +10,7 @@
 #include "foundation/forfile.h"
 #include "foundation/wfbdel.h"
 #include "numeric/trterror.h"
+#include "offsetloops/centre.h"
 #include "offsetloops/chainage.h"
 #include "offsetloops/courbe70.h"
 #include "offsetloops/courbe9.h"
@@ -18,10 +19,6 @@
 #include "recio/transfer.h"
 #include "recio/unit.h"
 
-#if __has_include("offsetloops/centre.h")
-#include "offsetloops/centre.h"
-#define OFFSETLOOPS_HAVE_CENTRE 1
-#endif
 
 static const char sccs_id[] = "@(#)offsetloops\t1.1 12/26/26 TALVOR";
 
@@ -77,15 +74,6 @@ std::string resolved_field(std::string_view name) {
   return field;
 }
 
-#ifndef OFFSETLOOPS_HAVE_CENTRE
-// The centre step is built in its own module; until it is part of this
-// build, a mode that needs it stops as a failed step would.
-void centre() {
-  const int number = 100;
-  const char text[] = "procedure centre variable absent";
-  trterr(&number, text, len_of(text));
-}
-#endif
 
 }  // namespace
 
