@@ -136,6 +136,43 @@ TEST_F(Loops, LoopRunsEachLevelAndReplacesTheRuns) {
   EXPECT_EQ(read_file(tmp("indice.dat")), counter_text(3));
 }
 
+// Each phase starts and ends the protocol, as the program's steps do; the
+// second level's centre step fails.
+[[noreturn]] void loop_failing_at_level_two() {
+  testing::internal::CaptureStdout();
+  set_tvrsccs("@(#)offsetloops test");
+  static int level = 0;
+  auto phase = [] {
+    const int zero = 0;
+    trtdeb(&zero);
+    trtfin(&zero);
+  };
+  auto centre_step = [] {
+    const int zero = 0;
+    trtdeb(&zero);
+    if (++level == 2) {
+      const int number = 100;
+      trterr(&number, "TABLEAU cont", 12);
+    }
+    trtfin(&zero);
+  };
+  LoopSteps s;
+  s.incniv = incniv;
+  s.centre = centre_step;
+  s.courbe9 = s.chainage = s.courbe90 = s.courbe70 = s.tvrsel1 = phase;
+  run_mode(LoopMode::Loop, s);
+  std::exit(3);  // not reached
+}
+
+TEST_F(Loops, AFailureOfTheSecondLevelLeavesTheMarker) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  write_file(tmp("nb_c.tmp"), counter_text(5));
+  ow::write_marker(tmp("nbp"));
+  EXPECT_EXIT(loop_failing_at_level_two(), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(has("erreur.tmp"));
+  EXPECT_EQ(read_file(tmp("indice.dat")), counter_text(2));
+}
+
 TEST_F(Loops, ReplacementOfTheRuns) {
   const std::string a = tmp("outil803.res"), b = tmp("outil804.res"), c = tmp("diff1.res"), d = tmp("diff2.res");
   auto field = [](const std::string& s) { return s + std::string(200 - s.size(), ' '); };
