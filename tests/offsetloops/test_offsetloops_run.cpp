@@ -75,9 +75,11 @@ TEST_F(Sequence, DefaultModeThenLoopOfThreeLevels) {
   EXPECT_NEAR(b0.ylo, -10.5, 1.0);
   EXPECT_NEAR(b0.yhi, 30.5, 1.0);
 
-  // The loop: the first-level runs are the sweep's, the band width s2 = 2.
+  // The loop: the first-level runs are the sweep's, those on lines of
+  // constant Y with their direction word 1.0; the band width s2 = 2.
   std::filesystem::copy_file(tmp("diff1.res"), tmp("outil803.res"));
   std::filesystem::copy_file(tmp("diff2.res"), tmp("outil804.res"));
+  zlevelwriters::set_run_direction(tmp("outil804.res"), 1.0f);
   centrewriters::write_surf(tmp("surf"), 0.5f, 2.0f, 0.05f);
   centrewriters::write_fenetre(tmp("fenetre"), -11, 31, -11, 31);
   zlevelwriters::write_ints(tmp("nb_c.tmp"), {4});
@@ -92,16 +94,18 @@ TEST_F(Sequence, DefaultModeThenLoopOfThreeLevels) {
   EXPECT_TRUE(has("outil803.res"));
   EXPECT_TRUE(has("outil804.res"));
   EXPECT_FALSE(has("c4"));
-  // Every level traced something inside the region.
+  // Each level is one curve s2 = 2 inside the previous one.
+  Box prev = b0;
   for (const char* name : {"c1", "c2", "c3"}) {
     SCOPED_TRACE(name);
     size_t n = 0;
     const Box b = box_of(name, &n);
-    EXPECT_GE(n, 1u);
-    EXPECT_GT(b.xlo, b0.xlo + 1.0f);
-    EXPECT_LT(b.xhi, b0.xhi - 1.0f);
-    EXPECT_GT(b.ylo, b0.ylo + 1.0f);
-    EXPECT_LT(b.yhi, b0.yhi - 1.0f);
+    EXPECT_EQ(n, 1u);
+    EXPECT_NEAR(b.xlo - prev.xlo, 2, 0.1);
+    EXPECT_NEAR(prev.xhi - b.xhi, 2, 0.1);
+    EXPECT_NEAR(b.ylo - prev.ylo, 2, 0.1);
+    EXPECT_NEAR(prev.yhi - b.yhi, 2, 0.1);
+    prev = b;
   }
 }
 

@@ -39,3 +39,15 @@ void write_ints(const std::string& path, const std::vector<int>& values) {
 }
 
 }  // namespace zlevelwriters
+
+namespace zlevelwriters {
+
+void set_run_direction(const std::string& path, float direction) {
+  std::string s = tvrtest::read_file(path);
+  // The file marker byte, the header record's length byte, then its words.
+  if (s.size() < 10) return;
+  std::memcpy(&s[6], &direction, 4);
+  tvrtest::write_file(path, s);
+}
+
+}  // namespace zlevelwriters

@@ -29,3 +29,12 @@ void write_dz(const std::string& path, float header_word, const std::vector<DzLe
 void write_ints(const std::string& path, const std::vector<int>& values);
 
 }  // namespace zlevelwriters
+
+namespace zlevelwriters {
+
+// Replaces the second header word of a section-run file written by xysweep
+// (0) by the given run direction, as the first-level runs on lines of
+// constant Y carry it (1.0).
+void set_run_direction(const std::string& path, float direction);
+
+}  // namespace zlevelwriters
