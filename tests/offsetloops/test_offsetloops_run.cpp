@@ -109,4 +109,48 @@ TEST_F(Sequence, DefaultModeThenLoopOfThreeLevels) {
   }
 }
 
+// A strip too narrow for another loop leaves centre points; the
+// segment-centre mode links them into the next level's curve.
+TEST_F(Sequence, NarrowStripThenSegmentCentreMode) {
+  cw::write_opt01(tmp("opt01"), cw::Opt01Form::List1, 1.0f);
+  cw::write_opt02(tmp("opt02"), cw::Opt02Form::Fixed3, cw::Opt02{1.5f, 0, 0, 1.5f, 1.5f});
+  cw::write_c0(tmp("c0"), {{{0, 0, 0}, {30, 0, 0}}});
+  ASSERT_EQ(contourrun::run(TVR_BINARY_DIR "/xysweep").exit_code, 0);
+  curvewriters::write_dmax(tmp("dmax.dat"), 0.015f, 40);
+  ow::write_counter(tmp("indice.dat"), 1);
+  ASSERT_EQ(contourrun::run(TVR_BINARY_DIR "/offsetloops").exit_code, 0);
+  std::filesystem::copy_file(tmp("diff1.res"), tmp("outil803.res"));
+  std::filesystem::copy_file(tmp("diff2.res"), tmp("outil804.res"));
+  zlevelwriters::set_run_direction(tmp("outil804.res"), 1.0f);
+  centrewriters::write_surf(tmp("surf"), 0.25f, 2.0f, 0.05f);
+  centrewriters::write_fenetre(tmp("fenetre"), -2, 32, -2, 2);
+  ow::write_counter(tmp("indice.dat"), 2);
+  ow::write_marker(tmp("centre.tmp"));
+  ASSERT_EQ(contourrun::run(TVR_BINARY_DIR "/offsetloops").exit_code, 0);
+  auto seg = centrewriters::read_centre_points(tmp("segx.res"));
+  ASSERT_TRUE(seg);
+  ASSERT_GT(seg->points.size(), 10u);
+  std::filesystem::remove(tmp("centre.tmp"));
+  ow::write_marker(tmp("courbe90.tmp"));
+  const auto r = contourrun::run(TVR_BINARY_DIR "/offsetloops");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(has("erreur.tmp"));
+  auto chains = curvewriters::read_chains(tmp("c1"));
+  ASSERT_TRUE(chains);
+  ASSERT_FALSE(chains->empty());
+  // The centre line of the strip: y = 0 along its length.
+  size_t points = 0;
+  float xlo = 1e30f, xhi = -1e30f;
+  for (const auto& ch : *chains)
+    for (const Rec3& p : ch.points) {
+      EXPECT_NEAR(p.y, 0, 0.15);  // the rounded ends move the last centres a little
+      xlo = std::min(xlo, p.x), xhi = std::max(xhi, p.x);
+      ++points;
+    }
+  EXPECT_EQ(chains->size(), 1u);
+  EXPECT_GE(points, 2u);
+  EXPECT_LT(xlo, 2.0f);
+  EXPECT_GT(xhi, 28.0f);
+}
+
 }  // namespace
