@@ -2,8 +2,6 @@
 // region of about 1000 X lines swept by xysweep, and the point sort.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -55,7 +53,6 @@ void BM_LoopTenLevels(benchmark::State& state) {
     state.ResumeTiming();
     const auto r = contourrun::run(TVR_BINARY_DIR "/offsetloops");
     benchmark::DoNotOptimize(r.exit_code);
-    if (std::getenv("BENCH_SHOW")) std::fprintf(stderr, "%s%s\n", r.out.c_str(), r.err.c_str());
   }
 }
 BENCHMARK(BM_LoopTenLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
