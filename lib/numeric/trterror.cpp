@@ -126,16 +126,19 @@ void trtdeb(const int* mode) {
   }
 }
 
-void trtfin(const int* /*unused*/) { remove_file(kMarker); }
+// A normal end also re-arms the start: the next phase of the same process
+// (or an error report's own start) puts the marker in place again, so that
+// a failure of a later phase is seen by the next program.
+void trtfin(const int* /*unused*/) {
+  remove_file(kMarker);
+  started = false;
+}
 
 void trtfin2(const int* unused) { trtfin(unused); }
 
 void trterr(const int* number, const char* text, int len) {
   const int one = 1;
   trtdeb(&one);
-  // A report must leave a marker: a later phase of a program runs after its
-  // first phase removed it.
-  if (!marker_exists()) put_marker();
   int hms[3], dmy[3];
   ostime(hms);
   osdate(dmy);

@@ -43,18 +43,18 @@ void set_tvrsccs(std::string_view text);
 // and stop (exit code 0, the marker stays). Otherwise it writes the marker.
 // When the marker cannot be created it prints the identity (all 80
 // characters) and "Cannot open erreur.tmp" and stops. Every later call in
-// the same process does nothing.
+// the same process does nothing until a normal end re-arms it.
 void trtdeb(const int* mode);
 
-// Normal end: deletes $TMP/erreur.tmp (every call, started or not). The
-// argument is not used.
+// Normal end: deletes $TMP/erreur.tmp (every call, started or not) and
+// re-arms the start, so that the next start of the process (a later phase,
+// or the start inside an error report) acts again. The argument is not used.
 void trtfin(const int* unused);
 // Second entry of trtfin.
 void trtfin2(const int* unused);
 
-// Error report: trtdeb(1); writes the marker when none exists (a later
-// phase of a program whose first phase already ended normally), leaving an
-// existing one as it is; prints " *** The following error(s) occurred ***"
+// Error report: trtdeb(1), which writes the marker unless this phase has
+// started already (an existing marker is left as it is); prints " *** The following error(s) occurred ***"
 // and the three records
 //   "(I2,'/',I2,'/',I4,' - ',I2,':',I2,':',I2)"  day, month, year, h, m, s
 //   "(A,I4,A,A)"  " Error number ", number, " : ", text without trailing blanks

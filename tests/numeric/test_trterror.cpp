@@ -94,7 +94,7 @@ TEST_F(Protocol, ModeOneSkipsTheLeftoverCheck) {
   EXPECT_EQ(read_file(marker()), std::string(" ") + kIdentity + "\r\n");
 }
 
-TEST_F(Protocol, OnlyTheFirstStartActs) {
+TEST_F(Protocol, OnlyTheFirstStartOfAPhaseActs) {
   const int zero = 0;
   trtdeb(&zero);
   write_file(marker(), "changed");
@@ -102,8 +102,24 @@ TEST_F(Protocol, OnlyTheFirstStartActs) {
   EXPECT_EQ(read_file(marker()), "changed");
   trtfin(&zero);
   EXPECT_FALSE(path_exists(marker()));
+  // The normal end re-arms: the next phase's start puts the marker again.
   trtdeb(&zero);
-  EXPECT_FALSE(path_exists(marker()));
+  EXPECT_EQ(read_file(marker()), std::string(" ") + kIdentity + "\r\n");
+}
+
+TEST_F(Protocol, ANextPhaseStillRefusesALeftoverMarker) {
+  const int zero = 0;
+  trtdeb(&zero);
+  trtfin(&zero);
+  write_file(marker(), " other\r\n");
+  EXPECT_EXIT(
+      {
+        to_console_file();
+        trtdeb(&zero);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(console(), " A previous error has been detected. Previous program was:\n -  other\n" + kStop);
+  EXPECT_EQ(read_file(marker()), " other\r\n");
 }
 
 TEST_F(Protocol, NormalEndWithoutStartDeletesLeftover) {
