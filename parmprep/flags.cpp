@@ -81,7 +81,10 @@ void par_proj3d() {
 
 void par_mod() {
   const StepSet set = loaded_set();
-  const std::string name = "$TMP/" + std::to_string(step_int(set.item(28))) + ".mod";
+  // The name lies in a 20-character field (blank-padded; the longest type
+  // text, "-2147483648", just fits).
+  std::string name = "$TMP/" + std::to_string(step_int(set.item(28))) + ".mod";
+  name.resize(20, ' ');
   ctl_flag(10, name, Open::Wopen);
 }
 

@@ -57,7 +57,7 @@ void limit_and_window(StepSet& set, const Window& w, bool to_cad) {
     unit = lunfre();
     if (!write_limit_file(unit, lim, w, to_cad)) unit = -1;
   }
-  set_window(set, grown(w, m + e));
+  set_window(set, grown(grown(w, m), e));
   set.write();
   if (unit >= 0) recio::close(unit);
 }

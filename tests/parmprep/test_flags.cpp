@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -119,6 +120,20 @@ TEST_F(Flags, ModRstAndRadialFiles) {
   for (const char* kw : {"tvrpar.mod", "tvrpar.rst"}) EXPECT_EQ(run(kw).exit_code, 0) << kw;
   EXPECT_TRUE(has("-5.mod"));
   EXPECT_FALSE(has("tvrrest.res"));
+}
+
+// The name of the type flag is a 20-character field: a failed open shows
+// the whole field, its blanks included.
+TEST_F(Flags, ModShowsItsWholeNameFieldWhenTheOpenFails) {
+  tvrtest::ParValues par = base();
+  par[28] = 601;
+  set(par);
+  std::filesystem::create_directories(env.tmp_file("601.mod"));
+  tvrtest::write_file(env.tmp_file("601.mod/inside"), "x");
+  const tvrtest::RunResult r = run("tvrpar.mod");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, " erreur dans WOPEN de parmprep\n $TMP/601.mod        \n");
+  EXPECT_FALSE(marker());
 }
 
 TEST_F(Flags, OptiRepWritesTheSetInBothCases) {

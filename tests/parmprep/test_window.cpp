@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "parmprep/dispatch.h"
 #include "tests/support/stepcase.h"
@@ -78,6 +80,33 @@ TEST_F(WindowSteps, FimWritesThePointsAsTheyAre) {
                 segment("10.0000", "20.0000", "10.0000", "-5.00000") +
                 segment("10.0000", "-5.00000", "0.000000", "-5.00000"));
   tvrtest::expect_items(tvrtest::read_par(), {{13, -2}, {14, 12}, {15, -7}, {16, 22}}, "fim");
+}
+
+// The window grows by the tool, then by item 20, one single-precision
+// addition after the other: near 1000 (a float step of 6.1E-05) two
+// additions of 4E-05 each round by themselves, unlike one of 8E-05.
+TEST_F(WindowSteps, FidAndFimGrowByTheToolThenByTheMargin) {
+  for (const char* kw : {"tvrpar.fid", "tvrpar.fim"}) {
+    std::remove(env.zone_file("outil4.lim").c_str());
+    tvrtest::ParValues par = base();
+    par[3] = 0.00004f;
+    par[20] = 0.00004f;
+    set(par);
+    view(0, 0, {1000.1f, 1000.1f, -1000.1f, -1000.1f});
+    EXPECT_EQ(run(kw).exit_code, 0);
+    const std::string text = par_bytes();
+    std::vector<std::string> fields;
+    for (size_t at = 0; at < text.size() && fields.size() < 16;) {
+      const size_t end = text.find("\r\n", at);
+      fields.push_back(text.substr(at, 14));
+      at = end == std::string::npos ? text.size() : end + 2;
+    }
+    ASSERT_EQ(fields.size(), 16u) << kw;
+    EXPECT_EQ(fields[12], "    1000.09985") << kw;
+    EXPECT_EQ(fields[13], "    1000.10010") << kw;
+    EXPECT_EQ(fields[14], "   -1000.10010") << kw;
+    EXPECT_EQ(fields[15], "   -1000.09985") << kw;
+  }
 }
 
 TEST_F(WindowSteps, AnExistingLimitFileStaysWhileTheWindowIsRecomputed) {
