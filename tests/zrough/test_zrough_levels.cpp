@@ -116,8 +116,8 @@ TEST_F(LevelLoopRun, Item34RunsThePlansTheOtherWayRound) {
 // Set-aside contours: the loop turns the contour level round for item 34 =
 // 2 before it sets the level aside, and the set-aside machining turns the
 // set-aside level round once more, so they are cut in the stream's own
-// direction either way. An island block inside the square keeps the part
-// below the contour, so every piece is cut.
+// direction either way. The block reaches every sub-level along the
+// square, so the square is cut whole at each.
 TEST_F(LevelLoopRun, Item34TurnsSetAsideContoursRoundTwice) {
   std::pair<double, double> corner[2];
   for (int k = 0; k < 2; ++k) {
