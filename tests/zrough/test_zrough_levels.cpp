@@ -113,6 +113,29 @@ TEST_F(LevelLoopRun, Item34RunsThePlansTheOtherWayRound) {
   }
 }
 
+// Set-aside contours: the loop turns the contour level round for item 34 =
+// 2 before it sets the level aside, and the set-aside machining turns the
+// set-aside level round once more, so they are cut in the stream's own
+// direction either way. The block reaches every sub-level along the
+// square, so the square is cut whole at each.
+TEST_F(LevelLoopRun, Item34TurnsSetAsideContoursRoundTwice) {
+  std::pair<double, double> corner[2];
+  for (int k = 0; k < 2; ++k) {
+    std::string error;
+    ASSERT_TRUE(zroughrun::make_workzone(zroughrun::block(0, 100, 0, 100, 0, 10 + 4.5f),
+                                         {{10, 0}, {11, 0}, {112, 0}, {19, 2}, {34, k == 0 ? 1.0f : 2.0f}},
+                                         error))
+        << error;
+    ASSERT_TRUE(zroughrun::write_streams(env_, {level(10, {})}, {level(10, {square(30, 30, 70, 70)})},
+                                         {level(10, {})}));
+    const zroughrun::Run r = zroughrun::run(tvrtest::program_path("zrough"));
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    corner[k] = first_corner(zroughrun::records(env_.zone_file("outil1.res")));
+  }
+  EXPECT_NE(corner[0], std::make_pair(0.0, 0.0));
+  EXPECT_EQ(corner[1], corner[0]);
+}
+
 // ---- In process: which contours are set aside ------------------------------
 
 class LevelLoopInProcess : public testing::Test {
