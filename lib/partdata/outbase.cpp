@@ -1220,14 +1220,9 @@ void build_slabs(float r, const float* edges, int ne) {
     sl.z[at] = p[1];
     sl.p2[at] = p[2];
     sl.p3[at] = p[3];
-  }
-  for (int b = 0; b < sl.n; ++b) {
-    float t = -kInf;
-    for (int i = sl.start[static_cast<std::size_t>(b)]; i < sl.start[static_cast<std::size_t>(b) + 1]; ++i) {
-      const float k = sl.z[static_cast<std::size_t>(i)] + sl.p2[static_cast<std::size_t>(i)];
-      t = k > t ? k : t;
-    }
-    sl.top[static_cast<std::size_t>(b)] = t;
+    float& t = sl.top[static_cast<std::size_t>(sl.of[static_cast<std::size_t>(i)])];
+    const float k = p[1] + p[2];
+    t = k > t ? k : t;
   }
   sl.ok = true;
 }
@@ -1391,6 +1386,7 @@ struct Direct {
   std::uint64_t key;  // facet id and ref, as in g.cand
   double bound;       // above every candidate (points) or key (profiles) of its samples
   float ylo, yhi;     // its box in Y (query frame), for profiles
+  double dx = 0.0;    // its box's distance from the plane in X (query frame), for profiles
 };
 std::vector<Direct> direct_work;
 std::vector<float> piece_y, piece_h0, piece_low;
@@ -1886,17 +1882,25 @@ bool direct_fast(const Query& q, float y, float* height) {
 
 // The samples u = 0 .. mi of the piece from ya to yb whose yu may lie in
 // lo .. hi: a range one wider on either side than the division says.
-void piece_range(float ya, float yb, int mi, double lo, double hi, int* u0, int* u1) {
-  const double span = static_cast<double>(yb) - ya;
-  if (!(span > 0.0)) {
-    *u0 = 0;
-    *u1 = mi;
-    return;
+struct PieceRange {
+  double ya, f, top;
+  int mi;
+  bool whole;
+  PieceRange(float a, float b, int m) : ya(a), f(0.0), top(m), mi(m) {
+    const double span = static_cast<double>(b) - a;
+    whole = !(span > 0.0);
+    if (!whole) f = m / span;
   }
-  const double f = mi / span;
-  *u0 = static_cast<int>(std::clamp(std::floor((lo - ya) * f) - 1.0, 0.0, static_cast<double>(mi) + 1));
-  *u1 = static_cast<int>(std::clamp(std::ceil((hi - ya) * f) + 1.0, -1.0, static_cast<double>(mi)));
-}
+  void operator()(double lo, double hi, int* u0, int* u1) const {
+    if (whole) {
+      *u0 = 0;
+      *u1 = mi;
+      return;
+    }
+    *u0 = static_cast<int>(std::clamp(std::floor((lo - ya) * f) - 1.0, 0.0, top + 1));
+    *u1 = static_cast<int>(std::clamp(std::ceil((hi - ya) * f) + 1.0, -1.0, top));
+  }
+};
 
 // Fills the edge table (ne entries) with the samples of the facets that may
 // lift a height of the piece, and h0[u] with the sections' height at each yu.
@@ -1906,6 +1910,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
   if (!gather(q, true, false, false)) return false;
   const bool rot = !no_rotation(q.m);
   const float fm = static_cast<float>(mi);
+  const PieceRange piece_range(ya, yb, mi);
   std::vector<float>& yu = piece_y;
   yu.resize(static_cast<std::size_t>(mi) + 1);
   for (int u = 0; u <= mi; ++u) {
@@ -1964,7 +1969,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
       bound = zb + std::sqrt(std::max(0.0, p * p - dx * dx) + 1.0e-5 * (1.0 + p * p)) +
               1.0e-5 * (1.0 + std::fabs(zb) + p);
     }
-    direct_work.push_back({key, bound, b[2], b[3]});
+    direct_work.push_back({key, bound, b[2], b[3], dx});
     // Sections: the offset polygon must reach the plane.
     float nn[3];
     if (rot) {
@@ -1994,7 +1999,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
       const float* p = facet_table + OB_ENTRY * i;
       const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
       int u0, u1;
-      piece_range(ya, yb, mi, std::min(y1, y2), std::max(y1, y2), &u0, &u1);
+      piece_range(std::min(y1, y2), std::max(y1, y2), &u0, &u1);
       for (int u = u0; u <= u1; ++u) {
         const float y = yu[static_cast<std::size_t>(u)];
         if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
@@ -2018,10 +2023,15 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
   low.assign(h0, h0 + mi + 1);
   if (torus) {
     const double r = q.r;
+    // The boxes bound the query frame's X of the points when X takes
+    // nothing of Z.
+    const bool flat_turn = !rot || q.m[2] == 0.0f;
     for (const Direct& d : direct_work) {
       int entry, pt, count;
       const float *fn, *box;
       float zmax, perim;
+      // A box R or more from the plane holds a first point as far.
+      if (flat_turn && !(d.dx < r)) continue;
       facet_of(d.key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
       const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
       const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
@@ -2040,7 +2050,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
         if (!(half > 0.0)) continue;
         const double val = pz + c.rho - 1.0e-5 * (1.0 + std::fabs(pz) + c.rho);
         int u0, u1;
-        piece_range(ya, yb, mi, vy - half, vy + half, &u0, &u1);
+        piece_range(vy - half, vy + half, &u0, &u1);
         for (int u = u0; u <= u1; ++u) {
           const double y = yu[static_cast<std::size_t>(u)];
           if (std::fabs(y - vy) <= half && val > low[static_cast<std::size_t>(u)]) {
@@ -2059,7 +2069,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
     const double reach = torus ? static_cast<double>(c.rho) + q.r : c.rho;
     int u0, u1;
-    piece_range(ya, yb, mi, d.ylo - reach, d.yhi + reach, &u0, &u1);
+    piece_range(d.ylo - reach, d.yhi + reach, &u0, &u1);
     bool lifts = false;
     for (int u = u0; u <= u1 && !lifts; ++u) lifts = d.bound > low[static_cast<std::size_t>(u)];
     if (!lifts) continue;
