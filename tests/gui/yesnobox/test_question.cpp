@@ -202,7 +202,9 @@ TEST_F(Runs, TheResponseFile) {
     tvrtest::RunResult r = ask(c.args, c.script);
     EXPECT_EQ(r.exit_code, 0) << c.script;
     EXPECT_EQ(tvrtest::path_exists(file), c.exists_after) << c.script;
-    if (c.exists_after) EXPECT_EQ(tvrtest::read_file(file), "") << c.script;
+    if (c.exists_after) {
+      EXPECT_EQ(tvrtest::read_file(file), "") << c.script;
+    }
   }
 
   // An empty name is no response file.

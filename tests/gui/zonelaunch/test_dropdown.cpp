@@ -95,7 +95,9 @@ TEST(DropDown, PicksAndWhatTheySend) {
     EXPECT_EQ(b->handle_event(kit::Event(DROP_DOWN_OPEN)), DROP_DOWN_OPEN) << c.script;
     EXPECT_EQ(target.codes, std::vector<int>{10001}) << c.script;
     EXPECT_EQ(b->SelectedText().has_value(), c.has_selection) << c.script;
-    if (c.has_selection) EXPECT_EQ(*b->SelectedText(), c.selected) << c.script;
+    if (c.has_selection) {
+      EXPECT_EQ(*b->SelectedText(), c.selected) << c.script;
+    }
     if (c.items.size() > 1) {
       // The list opened right under the button.
       EXPECT_EQ(b->List()->region().left, b->screen_region().left) << c.script;
