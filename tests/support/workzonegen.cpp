@@ -249,7 +249,15 @@ bool build(const std::vector<stlpart::Triangle>& tris, const Options& opt, Workz
       for (const auto& rk : rings) {
         std::vector<Loop> ls = finish(rk, g / 4);
         std::stable_sort(ls.begin(), ls.end(), larger_first);
-        for (Loop& l : ls) lv.rings.push_back(std::move(l));
+        // Rings run the other way round from the part loops: the region
+        // still to clear on their left, where the roughing puts the lead-in
+        // of a ring it enters by a jump (1.2 steps to the side, more than
+        // the step between the first ring and the part loop). A closed
+        // loop read backwards keeps its start point.
+        for (Loop& l : ls) {
+          std::reverse(l.begin(), l.end());
+          lv.rings.push_back(std::move(l));
+        }
       }
     }
 

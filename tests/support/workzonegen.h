@@ -12,9 +12,11 @@
 // The triangles come from an STL file (stlpart::read_file) or from facets
 // (stlpart::from_facets(modelwriter::wavy_part(200, 220, 200))).
 //
-// Every loop is a path of the tool's centre: the part on its left (the
-// cleared region, ring interior or stock on its right), closed, started at
-// its lowest, then leftmost, point.
+// Every loop is a path of the tool's centre, closed, started at its lowest,
+// then leftmost, point. Part loops and stock outlines have the part on their
+// left (the tool-centre region or the stock on their right); clearing rings
+// run the other way, with the tool-centre region (the side still to clear)
+// on their left.
 #pragma once
 
 #include <string>

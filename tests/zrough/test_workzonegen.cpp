@@ -144,6 +144,23 @@ void expect_closed_and_started_low(const Loop& l, const char* what) {
 
 constexpr double R = 5, t = 0.5, step = 6, g = R / 20;
 
+// Each segment of a ring, seen from its middle: a point a little to its
+// left lies farther from the part than the ring (the region still to clear
+// is on the left). clearance gives a point's distance to the part.
+template <class Clearance>
+void expect_region_on_the_left(const Loop& ring, Clearance clearance) {
+  constexpr double aside = 0.1;
+  for (std::size_t i = 0; i + 1 < ring.size(); ++i) {
+    const Pt& a = ring[i];
+    const Pt& b = ring[i + 1];
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len < 1e-9) continue;
+    const Pt m{0.5 * (a.x + b.x), 0.5 * (a.y + b.y)};
+    const Pt left{m.x - aside * (b.y - a.y) / len, m.y + aside * (b.x - a.x) / len};
+    EXPECT_GT(clearance(left), clearance(m) + 0.5 * aside) << "segment at (" << m.x << ", " << m.y << ")";
+  }
+}
+
 workzonegen::Workzone build(const std::vector<Triangle>& tris, const workzonegen::Options& opt = {}) {
   workzonegen::Workzone wz;
   std::string error;
@@ -170,12 +187,14 @@ TEST(WorkzoneGen, PocketLoopRingsAndLevels) {
     }
     // The part (outside) on the left: clockwise.
     EXPECT_LT(slicer::signed_area(loop), 0);
-    // Rings one step apart, each inside the one before, same turn.
+    // Rings one step apart, each inside the one before, turning the other
+    // way: the region they still have to clear on their left.
     ASSERT_EQ(lv.rings.size(), 2u) << lv.z;
     const Loop* outer = &loop;
     for (const Loop& ring : lv.rings) {
       expect_closed_and_started_low(ring, "ring");
-      EXPECT_LT(slicer::signed_area(ring), 0);
+      EXPECT_GT(slicer::signed_area(ring), 0);
+      expect_region_on_the_left(ring, [&](const Pt& p) { return inside_distance(p, pocket); });
       for (const Pt& p : ring) EXPECT_NEAR(loop_distance(p, *outer), step, 0.1) << p.x << " " << p.y;
       outer = &ring;
     }
@@ -200,6 +219,35 @@ TEST(WorkzoneGen, BossAddsAnIslandLoopAfterThePocket) {
       EXPECT_GE(d, R + t - 1e-3) << p.x << " " << p.y;
       EXPECT_LE(d, R + t + 2 * g) << p.x << " " << p.y;
     }
+  }
+  // The gap between the walls and the boss leaves 3.5 for the tool's centre:
+  // with a step of 1, rings along the walls (and small ones in the corners,
+  // where the gap is wider) turn counter-clockwise, rings round the boss
+  // clockwise, each keeping the region between them on its left.
+  workzonegen::Options fine;
+  fine.sets = {{7, 1}};
+  const workzonegen::Workzone wf = build(pocket_part(true), fine);
+  ASSERT_FALSE(wf.levels.empty());
+  const Rect pocket{10, 50, 10, 50};
+  for (const auto& lv : wf.levels) {
+    int round_boss = 0, along_walls = 0;
+    for (const Loop& ring : lv.rings) {
+      bool nearer_boss = true;
+      for (const Pt& p : ring) {
+        const double dx = std::max({boss.x0 - p.x, 0.0, p.x - boss.x1});
+        const double dy = std::max({boss.y0 - p.y, 0.0, p.y - boss.y1});
+        nearer_boss = nearer_boss && std::hypot(dx, dy) < inside_distance(p, pocket);
+      }
+      if (nearer_boss) {
+        EXPECT_LT(slicer::signed_area(ring), 0) << "a ring round the boss, level " << lv.z;
+        ++round_boss;
+      } else {
+        EXPECT_GT(slicer::signed_area(ring), 0) << "a ring along the walls, level " << lv.z;
+        ++along_walls;
+      }
+    }
+    EXPECT_EQ(round_boss, 1) << lv.z;
+    EXPECT_GE(along_walls, 1) << lv.z;
   }
 }
 
