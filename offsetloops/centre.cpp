@@ -33,6 +33,8 @@ using olfiles::exists;
 using olfiles::report;
 using olfiles::resolved;
 using olfiles::remove_file;
+using olfiles::open_text;
+using olfiles::open_unf;
 
 constexpr int CONTROL_UNIT = 10;  // surf, limpas.tmp
 constexpr int COUNT_UNIT = 11;    // sec_max.dat
@@ -44,17 +46,6 @@ constexpr int WINDOW_UNIT = 22;   // fenetre
 constexpr int POINTS_UNIT = 16;
 
 constexpr float SEP = 99999.0f;
-
-void open_text(int unit, std::string_view name) {
-  const int mode = 1;
-  int st = 0;
-  opensf(&unit, name.data(), len_of(name), &mode, &st);
-}
-
-void open_unf(int unit, std::string_view name, int mode) {
-  int st = 0;
-  openuf(&unit, name.data(), len_of(name), &mode, &st);
-}
 
 // A value that would make the step sample or cut without end: refused as an
 // unreadable value of its file.

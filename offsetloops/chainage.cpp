@@ -26,6 +26,8 @@ using olfiles::exists;
 using olfiles::report;
 using olfiles::resolved;
 using olfiles::remove_file;
+using olfiles::open_text;
+using olfiles::open_unf;
 
 constexpr const char* SCCS = "@(#)chainage\t1.1 12/26/26 TALVOR";
 
@@ -37,21 +39,8 @@ constexpr int SCRATCH_RECL = 16;
 
 constexpr float SEP = 99999.0f;
 
-// Opens a list-directed control file for reading; the status is not looked
-// at: a missing file makes the read that follows fail as an unchecked read.
-void open_text(int unit, std::string_view name) {
-  const int mode = 1;
-  int st = 0;
-  opensf(&unit, name.data(), len_of(name), &mode, &st);
-}
-
 // The level whose curves are worked on: the counter minus 1.
 int current_level() { return read_level_counter() - 1; }
-
-void open_unformatted(int unit, const std::string& name, int mode) {
-  int st = 0;
-  openuf(&unit, name.data(), len_of(name), &mode, &st);
-}
 
 void write_point(int unit, float x, float y, float z) {
   const float p[3] = {x, y, z};
@@ -172,7 +161,7 @@ void lecpieces(PieceStore& store) {
   recio::read(CTRL) >> tol >> span;
   recio::close(CTRL);
 
-  open_unformatted(IN, curve_file_name(level), 1);
+  open_unf(IN, curve_file_name(level), 1);
   std::int32_t w1 = 0, w2 = 0;
   recio::read_unf(IN) >> w1 >> w2;
   store.header = w1;
@@ -316,7 +305,7 @@ void tri(PieceStore& store) {
   recio::close(CTRL);
   const float joint = 5.0f * d * d;
   const std::string name = curve_file_name(current_level());
-  open_unformatted(OUT, name, 2);
+  open_unf(OUT, name, 2);
   recio::write_unf(OUT) << store.header << std::int32_t{0} << std::int32_t{0};
   write_curve_separator(OUT, SEP);
 
@@ -371,7 +360,7 @@ void ordonne(PieceStore& store) {
   store.count = count;
   store.libre.assign(static_cast<std::size_t>(count), true);
 
-  open_unformatted(OUT, name, 2);
+  open_unf(OUT, name, 2);
   recio::write_unf(OUT) << std::int32_t{2} << std::int32_t{0};
   if (count == 0) {
     recio::close(OUT);

@@ -29,6 +29,17 @@ std::string resolved(std::string_view name) {
   return end == std::string::npos ? std::string() : field.substr(0, end + 1);
 }
 
+void open_text(int unit, std::string_view name) {
+  const int mode = 1;
+  int st = 0;
+  opensf(&unit, name.data(), len_of(name), &mode, &st);
+}
+
+void open_unf(int unit, std::string_view name, int mode) {
+  int st = 0;
+  openuf(&unit, name.data(), len_of(name), &mode, &st);
+}
+
 void remove_file(std::string_view name) {
   int st = 0;
   wfbdel(name.data(), len_of(name), &st);

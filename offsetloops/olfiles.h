@@ -19,6 +19,15 @@ bool exists(std::string_view name);
 // when the file does not exist).
 std::string resolved(std::string_view name);
 
+// Opens a list-directed file on a unit (mode 1 reads); the status is not
+// looked at: a missing file makes the read that follows fail as an
+// unchecked read.
+void open_text(int unit, std::string_view name);
+
+// Opens an unformatted sequential file on a unit in the given mode (1 read,
+// 2 write); the status is not looked at either.
+void open_unf(int unit, std::string_view name, int mode);
+
 // Deletes a file; a missing file is no concern.
 void remove_file(std::string_view name);
 
