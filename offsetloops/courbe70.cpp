@@ -44,8 +44,6 @@ float d2xyz(const float* a, const float* b) {
   return dx * dx + dy * dy + dz * dz;
 }
 
-void sep3(int unit) { recio::write_unf(unit) << CURVE_SEP << CURVE_SEP << CURVE_SEP; }
-
 // Traces the curves of the loaded level.
 void trace_level(Seg& s, float d) {
   const TraceParams tp = trace_params(d, 1.1f);
@@ -309,13 +307,13 @@ void courbe70() {
     gcompt(&total, &k);
     open_curve_file(k);
     write_curve_header(CURVE_UNIT, static_cast<int>(h));
-    sep3(CURVE_UNIT);
+    olfiles::write_sep3(CURVE_UNIT);
     lecture70(s, end, k, dbug);
     initflag(s);
     for (int l = 1; l <= 4; ++l) isole(s, l, 3.0f, d, dbug);
     trace_level(s, d);
     ecrres70(s, dbug);
-    sep3(CURVE_UNIT);
+    olfiles::write_sep3(CURVE_UNIT);
     recio::close(CURVE_UNIT);
     ++k;
     write_level_counter(k);

@@ -271,21 +271,7 @@ void bande(Seg& s, BandState& band, bool dbug, const Border& b, int nx, int ny, 
   }
 }
 
-void ecrres(const Seg& s, bool dbug) {
-  int written = 0, total = 0;
-  for (int l = 1; l <= 4; ++l) {
-    total += s.count[l - 1];
-    for (int i = 1; i <= s.count[l - 1]; ++i) {
-      if (!s.is_free(l, i)) continue;
-      const float* p = s.at(l, i);
-      write_curve_point(RESIDUE_UNIT, p);
-      write_curve_point(RESIDUE_UNIT, p);
-      recio::write_unf(RESIDUE_UNIT) << CURVE_SEP << CURVE_SEP << CURVE_SEP;
-      ++written;
-    }
-  }
-  if (dbug) recio::write(recio::CONSOLE) << "nombre de points non utilises: " << written << total;
-}
+void ecrres(const Seg& s, bool dbug) { olfiles::write_free_points(s, RESIDUE_UNIT, dbug); }
 
 void courbe9() {
   set_tvrsccs(sccs_id);
@@ -330,7 +316,7 @@ void courbe9() {
     int st = 0;
     openuf(&unit, name.data(), len_of(name), &mode, &st);
     recio::write_unf(RESIDUE_UNIT) << 2.0f << 0;
-    recio::write_unf(RESIDUE_UNIT) << CURVE_SEP << CURVE_SEP << CURVE_SEP;
+    olfiles::write_sep3(RESIDUE_UNIT);
   }
 
   const bool grille = exists("$TMP/grille.dat");

@@ -30,6 +30,7 @@ using olfiles::exists;
 using olfiles::report;
 using olfiles::resolved;
 using olfiles::remove_file;
+using olfiles::write_sep3;
 
 constexpr int WORK_UNIT = 1;
 constexpr int RESIDUE_UNIT = 2;
@@ -47,8 +48,6 @@ void open_work(const std::string& name, recio::FileStatus status) {
 
 // The first point of a run record.
 void read_first(int rec, float* p) { recio::read_unf(WORK_UNIT, rec) >> p[0] >> p[1] >> p[2]; }
-
-void write_sep3(int unit) { recio::write_unf(unit) << CURVE_SEP << CURVE_SEP << CURVE_SEP; }
 
 // The sort buffer of the centre points.
 std::vector<float>& sort_buffer() {
@@ -274,18 +273,7 @@ void ecrres90(const Seg& s, bool dbug) {
     openuf(&unit, name.data(), len_of(name), &mode, &st);
   }
   write_sep3(RESIDUE_UNIT);
-  int written = 0, total = 0;
-  for (int l = 1; l <= 4; ++l) {
-    total += s.count[l - 1];
-    for (int i = 1; i <= s.count[l - 1]; ++i) {
-      if (!s.is_free(l, i)) continue;
-      write_curve_point(RESIDUE_UNIT, s.at(l, i));
-      write_curve_point(RESIDUE_UNIT, s.at(l, i));
-      write_sep3(RESIDUE_UNIT);
-      ++written;
-    }
-  }
-  if (dbug) recio::write(recio::CONSOLE) << "nombre de points non utilises: " << written << total;
+  olfiles::write_free_points(s, RESIDUE_UNIT, dbug);
   recio::close(RESIDUE_UNIT);
 }
 

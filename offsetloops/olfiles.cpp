@@ -7,6 +7,7 @@
 #include "foundation/forfile.h"
 #include "foundation/wfbdel.h"
 #include "numeric/trterror.h"
+#include "offsetloops/courbe.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
 
@@ -43,6 +44,23 @@ void open_unf(int unit, std::string_view name, int mode) {
 void remove_file(std::string_view name) {
   int st = 0;
   wfbdel(name.data(), len_of(name), &st);
+}
+
+void write_sep3(int unit) { recio::write_unf(unit) << CURVE_SEP << CURVE_SEP << CURVE_SEP; }
+
+void write_free_points(const Seg& s, int unit, bool dbug) {
+  int written = 0, total = 0;
+  for (int l = 1; l <= 4; ++l) {
+    total += s.count[l - 1];
+    for (int i = 1; i <= s.count[l - 1]; ++i) {
+      if (!s.is_free(l, i)) continue;
+      write_curve_point(unit, s.at(l, i));
+      write_curve_point(unit, s.at(l, i));
+      write_sep3(unit);
+      ++written;
+    }
+  }
+  if (dbug) recio::write(recio::CONSOLE) << "nombre de points non utilises: " << written << total;
 }
 
 float read_step(int unit) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+struct Seg;
+
 namespace olfiles {
 
 // The length of a name or text as the foundation routines take it.
@@ -30,6 +32,14 @@ void open_unf(int unit, std::string_view name, int mode);
 
 // Deletes a file; a missing file is no concern.
 void remove_file(std::string_view name);
+
+// A record of three separators (99999, 99999, 99999) on an unformatted unit.
+void write_sep3(int unit);
+
+// The residue of a tracing: every point still free in the four lists,
+// written twice and closed by a separator record; with dbug the count of
+// the free points and of all points on the console.
+void write_free_points(const Seg& s, int unit, bool dbug);
 
 // The trace step of $TMP/opt01, read on the given unit. A step that is not
 // positive could not trace anything (every window would be empty or
