@@ -28,13 +28,8 @@ const char* centre_version() { return sccs_id; }
 
 namespace {
 
-using olfiles::len_of;
-using olfiles::exists;
-using olfiles::report;
-using olfiles::resolved;
-using olfiles::remove_file;
-using olfiles::open_text;
-using olfiles::open_unf;
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr int CONTROL_UNIT = 10;  // surf, limpas.tmp
 constexpr int COUNT_UNIT = 11;    // sec_max.dat

@@ -21,13 +21,8 @@
 
 namespace {
 
-using olfiles::len_of;
-using olfiles::exists;
-using olfiles::report;
-using olfiles::resolved;
-using olfiles::remove_file;
-using olfiles::open_text;
-using olfiles::open_unf;
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr const char* SCCS = "@(#)chainage\t1.1 12/26/26 TALVOR";
 

@@ -23,8 +23,8 @@ const char* courbe_version() { return sccs_id; }
 
 namespace {
 
-using olfiles::len_of;
-using olfiles::report;
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr int COUNTER_UNIT = 10;
 constexpr int BORDER_UNIT = 10;

@@ -24,9 +24,8 @@ const char* courbe70_version() { return sccs_id; }
 
 namespace {
 
-using olfiles::len_of;
-using olfiles::exists;
-using olfiles::report;
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr int DEBUG_UNIT = 1;
 constexpr int LEVELS_UNIT = 14;
@@ -283,7 +282,7 @@ void courbe70() {
   trtdeb(&zero);
   const bool c80 = exists("$TMP/courbe80.tmp");
   const bool dbug = exists("$TMP/dbug.dat");
-  const float d = olfiles::read_step(STEP_UNIT);
+  const float d = read_step(STEP_UNIT);
   {
     const std::string_view name = "$TMP/residu.tmp";
     const int unit = RESIDUE_UNIT, mode = 2;
@@ -307,13 +306,13 @@ void courbe70() {
     gcompt(&total, &k);
     open_curve_file(k);
     write_curve_header(CURVE_UNIT, static_cast<int>(h));
-    olfiles::write_sep3(CURVE_UNIT);
+    write_sep3(CURVE_UNIT);
     lecture70(s, end, k, dbug);
     initflag(s);
     for (int l = 1; l <= 4; ++l) isole(s, l, 3.0f, d, dbug);
     trace_level(s, d);
     ecrres70(s, dbug);
-    olfiles::write_sep3(CURVE_UNIT);
+    write_sep3(CURVE_UNIT);
     recio::close(CURVE_UNIT);
     ++k;
     write_level_counter(k);

@@ -25,11 +25,8 @@ const char* courbe9_version() { return sccs_id; }
 
 namespace {
 
-using olfiles::len_of;
-using olfiles::exists;
-using olfiles::report;
-using olfiles::resolved;
-using olfiles::remove_file;
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr int WORK_UNIT = 1;
 constexpr int RESIDUE_UNIT = 2;
@@ -271,14 +268,14 @@ void bande(Seg& s, BandState& band, bool dbug, const Border& b, int nx, int ny, 
   }
 }
 
-void ecrres(const Seg& s, bool dbug) { olfiles::write_free_points(s, RESIDUE_UNIT, dbug); }
+void ecrres(const Seg& s, bool dbug) { write_free_points(s, RESIDUE_UNIT, dbug); }
 
 void courbe9() {
   set_tvrsccs(sccs_id);
   const int zero = 0;
   trtdeb(&zero);
 
-  const float d = olfiles::read_step(STEP_UNIT);
+  const float d = read_step(STEP_UNIT);
   const bool dbug = exists("$TMP/dbug.dat");
   const int level = read_level_counter() - 1;
 
@@ -316,7 +313,7 @@ void courbe9() {
     int st = 0;
     openuf(&unit, name.data(), len_of(name), &mode, &st);
     recio::write_unf(RESIDUE_UNIT) << 2.0f << 0;
-    olfiles::write_sep3(RESIDUE_UNIT);
+    write_sep3(RESIDUE_UNIT);
   }
 
   const bool grille = exists("$TMP/grille.dat");

@@ -25,12 +25,8 @@ const char* courbe90_version() { return sccs_id; }
 
 namespace {
 
-using olfiles::len_of;
-using olfiles::exists;
-using olfiles::report;
-using olfiles::resolved;
-using olfiles::remove_file;
-using olfiles::write_sep3;
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr int WORK_UNIT = 1;
 constexpr int RESIDUE_UNIT = 2;
@@ -273,7 +269,7 @@ void ecrres90(const Seg& s, bool dbug) {
     openuf(&unit, name.data(), len_of(name), &mode, &st);
   }
   write_sep3(RESIDUE_UNIT);
-  olfiles::write_free_points(s, RESIDUE_UNIT, dbug);
+  write_free_points(s, RESIDUE_UNIT, dbug);
   recio::close(RESIDUE_UNIT);
 }
 
@@ -282,7 +278,7 @@ void courbe90() {
   const int zero = 0;
   trtdeb(&zero);
 
-  const float d = olfiles::read_step(STEP_UNIT);
+  const float d = read_step(STEP_UNIT);
   const bool dbug = exists("$TMP/dbug.dat");
   const int level = read_level_counter() - 1;
 

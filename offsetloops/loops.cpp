@@ -25,8 +25,8 @@ static const char sccs_id[] = "@(#)offsetloops\t1.1 12/26/26 TALVOR";
 
 namespace {
 
-using olfiles::len_of;
-using olfiles::exists;
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr int COUNTER_UNIT = 10;
 // Width of the resolved names handed to tvrcop.

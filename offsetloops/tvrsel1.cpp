@@ -17,9 +17,8 @@
 
 namespace {
 
-using olfiles::len_of;
-using olfiles::exists;
-using olfiles::report;
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr const char* SCCS = "@(#)tvrsel1\t1.1 12/26/26 TALVOR";
 constexpr float SEP = 99999.0f;
