@@ -2,7 +2,6 @@
 
 #include "offsetloops/chainage.h"
 
-#include <climits>
 #include <cmath>
 #include <string>
 #include <string_view>
