@@ -15,6 +15,7 @@
 #include "foundation/wfbdel.h"
 #include "numeric/trterror.h"
 #include "offsetloops/courbe.h"
+#include "offsetloops/olfiles.h"
 #include "partdata/chtexg.h"
 #include "partdata/saturate.h"
 #include "recio/rtl.h"
@@ -27,6 +28,9 @@ const char* centre_version() { return sccs_id; }
 
 namespace {
 
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
+
 constexpr int CONTROL_UNIT = 10;  // surf, limpas.tmp
 constexpr int COUNT_UNIT = 11;    // sec_max.dat
 constexpr int INPUT_UNIT = 11;
@@ -37,39 +41,6 @@ constexpr int WINDOW_UNIT = 22;   // fenetre
 constexpr int POINTS_UNIT = 16;
 
 constexpr float SEP = 99999.0f;
-
-int len_of(std::string_view s) { return static_cast<int>(s.size()); }
-
-bool exists(std::string_view name) { return fexist(name.data(), len_of(name)); }
-
-[[noreturn]] void report(const char* text) {
-  const int number = 100;
-  trterr(&number, text, len_of(text));
-}
-
-std::string resolved(std::string_view name) {
-  std::string field(4096, ' ');
-  int st = 0;
-  resolve_name_f(name.data(), len_of(name), field.data(), static_cast<int>(field.size()), &st);
-  const size_t end = field.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-
-void remove_file(std::string_view name) {
-  int st = 0;
-  wfbdel(name.data(), len_of(name), &st);
-}
-
-void open_text(int unit, std::string_view name) {
-  const int mode = 1;
-  int st = 0;
-  opensf(&unit, name.data(), len_of(name), &mode, &st);
-}
-
-void open_unf(int unit, std::string_view name, int mode) {
-  int st = 0;
-  openuf(&unit, name.data(), len_of(name), &mode, &st);
-}
 
 // A value that would make the step sample or cut without end: refused as an
 // unreadable value of its file.

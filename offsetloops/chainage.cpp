@@ -2,7 +2,6 @@
 
 #include "offsetloops/chainage.h"
 
-#include <climits>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -14,11 +13,15 @@
 #include "numeric/section.h"
 #include "numeric/trterror.h"
 #include "offsetloops/courbe.h"
+#include "offsetloops/olfiles.h"
 #include "offsetloops/tvrsel1.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
 
 namespace {
+
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
 
 constexpr const char* SCCS = "@(#)chainage\t1.1 12/26/26 TALVOR";
 
@@ -30,44 +33,8 @@ constexpr int SCRATCH_RECL = 16;
 
 constexpr float SEP = 99999.0f;
 
-int len_of(std::string_view s) { return static_cast<int>(s.size()); }
-
-bool exists(std::string_view name) { return fexist(name.data(), len_of(name)); }
-
-void remove_file(std::string_view name) {
-  int st = 0;
-  wfbdel(name.data(), len_of(name), &st);  // a missing file is no concern
-}
-
-[[noreturn]] void overflow(std::string_view text) {
-  const int number = 100;
-  trterr(&number, text.data(), len_of(text));
-}
-
-// Opens a list-directed control file for reading; the status is not looked
-// at: a missing file makes the read that follows fail as an unchecked read.
-void open_text(int unit, std::string_view name) {
-  const int mode = 1;
-  int st = 0;
-  opensf(&unit, name.data(), len_of(name), &mode, &st);
-}
-
 // The level whose curves are worked on: the counter minus 1.
 int current_level() { return read_level_counter() - 1; }
-
-std::string resolved(std::string_view name) {
-  std::string field(PATH_MAX, ' ');
-  int st = 0;
-  resolve_name_f(name.data(), len_of(name), field.data(), len_of(field), &st);
-  const auto last = field.find_last_not_of(' ');
-  field.resize(last == std::string::npos ? 0 : last + 1);
-  return field;
-}
-
-void open_unformatted(int unit, const std::string& name, int mode) {
-  int st = 0;
-  openuf(&unit, name.data(), len_of(name), &mode, &st);
-}
 
 void write_point(int unit, float x, float y, float z) {
   const float p[3] = {x, y, z};
@@ -164,7 +131,7 @@ void litpiece(const std::string& scratch, int& h, int& t, bool& end, int& sign) 
       return;
     }
     if (!is_curve_separator(x)) {
-      if (r > CHAIN_RUN_MAX) overflow("procedure section variable sec");
+      if (r > CHAIN_RUN_MAX) report("procedure section variable sec");
       recio::write_unf(SCRATCH, r) << x << y << z;
       ++r;
     } else if (r > 1) {
@@ -188,7 +155,7 @@ void lecpieces(PieceStore& store) {
   recio::read(CTRL) >> tol >> span;
   recio::close(CTRL);
 
-  open_unformatted(IN, curve_file_name(level), 1);
+  open_unf(IN, curve_file_name(level), 1);
   std::int32_t w1 = 0, w2 = 0;
   recio::read_unf(IN) >> w1 >> w2;
   store.header = w1;
@@ -211,7 +178,7 @@ void lecpieces(PieceStore& store) {
       recio::close(SCRATCH, recio::Disposition::Delete);
       break;
     }
-    if (t + 1 > CHAIN_RUN_MAX) overflow("procedure lecture variable c");
+    if (t + 1 > CHAIN_RUN_MAX) report("procedure lecture variable c");
     run.x.clear();
     run.y.clear();
     run.z.clear();
@@ -231,8 +198,8 @@ void lecpieces(PieceStore& store) {
     simpli(run, m, 0.005f, span);
     simpli(run, m, 0.001f, 20);
 
-    if (piece > CHAIN_PIECES_MAX) overflow("procedure lecture variable debut");
-    if (next + m > CHAIN_STORE_MAX) overflow("procedure lecture variable cont");
+    if (piece > CHAIN_PIECES_MAX) report("procedure lecture variable debut");
+    if (next + m > CHAIN_STORE_MAX) report("procedure lecture variable cont");
     for (int k = 0; k < m; ++k) {
       const auto s = static_cast<std::size_t>(k);
       append_point(store, run.x[s], run.y[s], run.z[s]);
@@ -332,7 +299,7 @@ void tri(PieceStore& store) {
   recio::close(CTRL);
   const float joint = 5.0f * d * d;
   const std::string name = curve_file_name(current_level());
-  open_unformatted(OUT, name, 2);
+  open_unf(OUT, name, 2);
   recio::write_unf(OUT) << store.header << std::int32_t{0} << std::int32_t{0};
   write_curve_separator(OUT, SEP);
 
@@ -352,7 +319,7 @@ void tri(PieceStore& store) {
       bool found = false;
       proche(end, store, joint, entry, exit, found);
       if (found) {
-        if (static_cast<int>(list.size()) + 2 > CHAIN_POINTERS_MAX) overflow("procedure tri variable pointeur");
+        if (static_cast<int>(list.size()) + 2 > CHAIN_POINTERS_MAX) report("procedure tri variable pointeur");
         list.push_back(entry);
         list.push_back(exit);
         end = store.point(exit);
@@ -387,7 +354,7 @@ void ordonne(PieceStore& store) {
   store.count = count;
   store.libre.assign(static_cast<std::size_t>(count), true);
 
-  open_unformatted(OUT, name, 2);
+  open_unf(OUT, name, 2);
   recio::write_unf(OUT) << std::int32_t{2} << std::int32_t{0};
   if (count == 0) {
     recio::close(OUT);

@@ -12,6 +12,7 @@
 #include "foundation/fichfuns.h"
 #include "foundation/wfbdel.h"
 #include "numeric/trterror.h"
+#include "offsetloops/olfiles.h"
 #include "partdata/saturate.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
@@ -22,15 +23,11 @@ const char* courbe_version() { return sccs_id; }
 
 namespace {
 
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
+
 constexpr int COUNTER_UNIT = 10;
 constexpr int BORDER_UNIT = 10;
-
-int len_of(std::string_view s) { return static_cast<int>(s.size()); }
-
-[[noreturn]] void report(const char* text) {
-  const int number = 100;
-  trterr(&number, text, len_of(text));
-}
 
 inline float sq(float v) { return v * v; }
 

@@ -14,6 +14,7 @@
 #include "foundation/wfbdel.h"
 #include "numeric/trterror.h"
 #include "offsetloops/chainage.h"
+#include "offsetloops/olfiles.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
 
@@ -23,39 +24,15 @@ const char* courbe70_version() { return sccs_id; }
 
 namespace {
 
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
+
 constexpr int DEBUG_UNIT = 1;
 constexpr int LEVELS_UNIT = 14;
 constexpr int STEP_UNIT = 22;
 constexpr int RESIDUE_UNIT = 25;
 constexpr int DZX_UNIT = 60;
 constexpr int DZY_UNIT = 61;
-
-int len_of(std::string_view s) { return static_cast<int>(s.size()); }
-bool exists(std::string_view name) { return fexist(name.data(), len_of(name)); }
-
-[[noreturn]] void report(const char* text) {
-  const int number = 100;
-  trterr(&number, text, len_of(text));
-}
-
-float read_step() {
-  const std::string_view name = "$TMP/opt01";
-  const int unit = STEP_UNIT, mode = 1;
-  int st = 0;
-  opensf(&unit, name.data(), len_of(name), &mode, &st);
-  float d = 0;
-  recio::read(unit) >> d;
-  if (!(d > 0.0f)) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "run-time error %d: %s on unit %d, file %s (trace step %g is not positive)\n",
-                 recio::IO_READ, recio::io_message(recio::IO_READ), unit, recio::unit_name(unit),
-                 static_cast<double>(d));
-    std::fflush(stderr);
-    std::exit(1);
-  }
-  recio::close(unit);
-  return d;
-}
 
 float d2xy(const float* a, const float* b) {
   const float dx = b[0] - a[0], dy = b[1] - a[1];
@@ -65,8 +42,6 @@ float d2xyz(const float* a, const float* b) {
   const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
   return dx * dx + dy * dy + dz * dz;
 }
-
-void sep3(int unit) { recio::write_unf(unit) << CURVE_SEP << CURVE_SEP << CURVE_SEP; }
 
 // Traces the curves of the loaded level.
 void trace_level(Seg& s, float d) {
@@ -307,7 +282,7 @@ void courbe70() {
   trtdeb(&zero);
   const bool c80 = exists("$TMP/courbe80.tmp");
   const bool dbug = exists("$TMP/dbug.dat");
-  const float d = read_step();
+  const float d = read_step(STEP_UNIT);
   {
     const std::string_view name = "$TMP/residu.tmp";
     const int unit = RESIDUE_UNIT, mode = 2;
@@ -331,13 +306,13 @@ void courbe70() {
     gcompt(&total, &k);
     open_curve_file(k);
     write_curve_header(CURVE_UNIT, static_cast<int>(h));
-    sep3(CURVE_UNIT);
+    write_sep3(CURVE_UNIT);
     lecture70(s, end, k, dbug);
     initflag(s);
     for (int l = 1; l <= 4; ++l) isole(s, l, 3.0f, d, dbug);
     trace_level(s, d);
     ecrres70(s, dbug);
-    sep3(CURVE_UNIT);
+    write_sep3(CURVE_UNIT);
     recio::close(CURVE_UNIT);
     ++k;
     write_level_counter(k);

@@ -13,6 +13,7 @@
 #include "foundation/wfbdel.h"
 #include "numeric/section.h"
 #include "numeric/trterror.h"
+#include "offsetloops/olfiles.h"
 #include "partdata/saturate.h"
 #include "recio/format.h"
 #include "recio/transfer.h"
@@ -24,6 +25,9 @@ const char* courbe9_version() { return sccs_id; }
 
 namespace {
 
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
+
 constexpr int WORK_UNIT = 1;
 constexpr int RESIDUE_UNIT = 2;
 constexpr int RUNS_UNIT = 10;
@@ -31,52 +35,6 @@ constexpr int STEP_UNIT = 22;
 
 constexpr const char* WORK_X = "$TMP/tvrdx9.res";
 constexpr const char* WORK_Y = "$TMP/tvrdy9.res";
-
-int len_of(std::string_view s) { return static_cast<int>(s.size()); }
-
-bool exists(std::string_view name) { return fexist(name.data(), len_of(name)); }
-
-[[noreturn]] void report(const char* text) {
-  const int number = 100;
-  trterr(&number, text, len_of(text));
-}
-
-// The resolved form of a name (the expanded name also when the file does not
-// exist).
-std::string resolved(std::string_view name) {
-  std::string field(4096, ' ');
-  int st = 0;
-  resolve_name_f(name.data(), len_of(name), field.data(), static_cast<int>(field.size()), &st);
-  const size_t end = field.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-
-void remove_file(std::string_view name) {
-  int st = 0;
-  wfbdel(name.data(), len_of(name), &st);
-}
-
-// The trace step of opt01. A step that is not positive could not trace
-// anything (every window would be empty or inverted): it is refused like an
-// unreadable value of its file.
-float read_step() {
-  const std::string_view name = "$TMP/opt01";
-  const int unit = STEP_UNIT, mode = 1;
-  int st = 0;
-  opensf(&unit, name.data(), len_of(name), &mode, &st);
-  float d = 0;
-  recio::read(unit) >> d;  // a missing file: the run-time error of an unconnected unit
-  if (!(d > 0.0f)) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "run-time error %d: %s on unit %d, file %s (trace step %g is not positive)\n",
-                 recio::IO_READ, recio::io_message(recio::IO_READ), unit, recio::unit_name(unit),
-                 static_cast<double>(d));
-    std::fflush(stderr);
-    std::exit(1);
-  }
-  recio::close(unit);
-  return d;
-}
 
 // One record of a work file: the first and the last point of a run.
 struct RunRecord {
@@ -310,28 +268,14 @@ void bande(Seg& s, BandState& band, bool dbug, const Border& b, int nx, int ny, 
   }
 }
 
-void ecrres(const Seg& s, bool dbug) {
-  int written = 0, total = 0;
-  for (int l = 1; l <= 4; ++l) {
-    total += s.count[l - 1];
-    for (int i = 1; i <= s.count[l - 1]; ++i) {
-      if (!s.is_free(l, i)) continue;
-      const float* p = s.at(l, i);
-      write_curve_point(RESIDUE_UNIT, p);
-      write_curve_point(RESIDUE_UNIT, p);
-      recio::write_unf(RESIDUE_UNIT) << CURVE_SEP << CURVE_SEP << CURVE_SEP;
-      ++written;
-    }
-  }
-  if (dbug) recio::write(recio::CONSOLE) << "nombre de points non utilises: " << written << total;
-}
+void ecrres(const Seg& s, bool dbug) { write_free_points(s, RESIDUE_UNIT, dbug); }
 
 void courbe9() {
   set_tvrsccs(sccs_id);
   const int zero = 0;
   trtdeb(&zero);
 
-  const float d = read_step();
+  const float d = read_step(STEP_UNIT);
   const bool dbug = exists("$TMP/dbug.dat");
   const int level = read_level_counter() - 1;
 
@@ -369,7 +313,7 @@ void courbe9() {
     int st = 0;
     openuf(&unit, name.data(), len_of(name), &mode, &st);
     recio::write_unf(RESIDUE_UNIT) << 2.0f << 0;
-    recio::write_unf(RESIDUE_UNIT) << CURVE_SEP << CURVE_SEP << CURVE_SEP;
+    write_sep3(RESIDUE_UNIT);
   }
 
   const bool grille = exists("$TMP/grille.dat");

@@ -12,6 +12,7 @@
 #include "foundation/forfile.h"
 #include "foundation/wfbdel.h"
 #include "numeric/trterror.h"
+#include "offsetloops/olfiles.h"
 #include "offsetloops/qsort.h"
 #include "partdata/saturate.h"
 #include "recio/format.h"
@@ -24,6 +25,9 @@ const char* courbe90_version() { return sccs_id; }
 
 namespace {
 
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
+
 constexpr int WORK_UNIT = 1;
 constexpr int RESIDUE_UNIT = 2;
 constexpr int SEGC_UNIT = 16;
@@ -33,48 +37,6 @@ constexpr int STEP_UNIT = 22;
 constexpr const char* WORK_X = "$TMP/tvrdx9.res";
 constexpr const char* WORK_Y = "$TMP/tvrdy9.res";
 
-int len_of(std::string_view s) { return static_cast<int>(s.size()); }
-bool exists(std::string_view name) { return fexist(name.data(), len_of(name)); }
-
-[[noreturn]] void report(const char* text) {
-  const int number = 100;
-  trterr(&number, text, len_of(text));
-}
-
-std::string resolved(std::string_view name) {
-  std::string field(4096, ' ');
-  int st = 0;
-  resolve_name_f(name.data(), len_of(name), field.data(), static_cast<int>(field.size()), &st);
-  const size_t end = field.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : field.substr(0, end + 1);
-}
-
-void remove_file(std::string_view name) {
-  int st = 0;
-  wfbdel(name.data(), len_of(name), &st);
-}
-
-// The trace step of opt01; a step that is not positive is refused as an
-// unreadable value.
-float read_step() {
-  const std::string_view name = "$TMP/opt01";
-  const int unit = STEP_UNIT, mode = 1;
-  int st = 0;
-  opensf(&unit, name.data(), len_of(name), &mode, &st);
-  float d = 0;
-  recio::read(unit) >> d;
-  if (!(d > 0.0f)) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "run-time error %d: %s on unit %d, file %s (trace step %g is not positive)\n",
-                 recio::IO_READ, recio::io_message(recio::IO_READ), unit, recio::unit_name(unit),
-                 static_cast<double>(d));
-    std::fflush(stderr);
-    std::exit(1);
-  }
-  recio::close(unit);
-  return d;
-}
-
 void open_work(const std::string& name, recio::FileStatus status) {
   recio::open(WORK_UNIT, resolved(name), status, recio::Access::Direct, recio::Form::Unformatted, RUN_RECL,
               recio::OnFail::Stop);
@@ -82,8 +44,6 @@ void open_work(const std::string& name, recio::FileStatus status) {
 
 // The first point of a run record.
 void read_first(int rec, float* p) { recio::read_unf(WORK_UNIT, rec) >> p[0] >> p[1] >> p[2]; }
-
-void write_sep3(int unit) { recio::write_unf(unit) << CURVE_SEP << CURVE_SEP << CURVE_SEP; }
 
 // The sort buffer of the centre points.
 std::vector<float>& sort_buffer() {
@@ -309,18 +269,7 @@ void ecrres90(const Seg& s, bool dbug) {
     openuf(&unit, name.data(), len_of(name), &mode, &st);
   }
   write_sep3(RESIDUE_UNIT);
-  int written = 0, total = 0;
-  for (int l = 1; l <= 4; ++l) {
-    total += s.count[l - 1];
-    for (int i = 1; i <= s.count[l - 1]; ++i) {
-      if (!s.is_free(l, i)) continue;
-      write_curve_point(RESIDUE_UNIT, s.at(l, i));
-      write_curve_point(RESIDUE_UNIT, s.at(l, i));
-      write_sep3(RESIDUE_UNIT);
-      ++written;
-    }
-  }
-  if (dbug) recio::write(recio::CONSOLE) << "nombre de points non utilises: " << written << total;
+  write_free_points(s, RESIDUE_UNIT, dbug);
   recio::close(RESIDUE_UNIT);
 }
 
@@ -329,7 +278,7 @@ void courbe90() {
   const int zero = 0;
   trtdeb(&zero);
 
-  const float d = read_step();
+  const float d = read_step(STEP_UNIT);
   const bool dbug = exists("$TMP/dbug.dat");
   const int level = read_level_counter() - 1;
 

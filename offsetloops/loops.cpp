@@ -15,6 +15,7 @@
 #include "offsetloops/courbe70.h"
 #include "offsetloops/courbe9.h"
 #include "offsetloops/courbe90.h"
+#include "offsetloops/olfiles.h"
 #include "offsetloops/tvrsel1.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
@@ -24,12 +25,12 @@ static const char sccs_id[] = "@(#)offsetloops\t1.1 12/26/26 TALVOR";
 
 namespace {
 
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
+
 constexpr int COUNTER_UNIT = 10;
 // Width of the resolved names handed to tvrcop.
 constexpr int NAME_FIELD = 200;
-
-int len_of(std::string_view s) { return static_cast<int>(s.size()); }
-bool exists(std::string_view name) { return fexist(name.data(), len_of(name)); }
 
 // Reads the first list-directed integer of a $TMP file on the counter unit.
 int read_int(std::string_view name) {

@@ -10,23 +10,19 @@
 #include "foundation/fichfuns.h"
 #include "foundation/wfbdel.h"
 #include "numeric/trterror.h"
+#include "offsetloops/olfiles.h"
 #include "recio/format.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
 
 namespace {
 
+// The shared file and error helpers (olfiles.h).
+using namespace olfiles;
+
 constexpr const char* SCCS = "@(#)tvrsel1\t1.1 12/26/26 TALVOR";
 constexpr float SEP = 99999.0f;
 constexpr std::int32_t SEP_WORD = 9999;
-
-int len_of(std::string_view s) { return static_cast<int>(s.size()); }
-bool exists(std::string_view name) { return fexist(name.data(), len_of(name)); }
-
-[[noreturn]] void overflow(std::string_view text) {
-  const int number = 100;
-  trterr(&number, text.data(), len_of(text));
-}
 
 int open_unformatted(std::string_view name, int mode) {
   int unit = lunfre();
@@ -287,7 +283,7 @@ void selini(bool empty) {
       ++contour;
       continue;
     }
-    if (static_cast<int>(lim.pts.size()) >= SEL_LIMIT_MAX) overflow("TABLEAU contdi x,y,z");
+    if (static_cast<int>(lim.pts.size()) >= SEL_LIMIT_MAX) report("TABLEAU contdi x,y,z");
     lim.pts.push_back(XY{x, y});
     lim.num.push_back(contour);
   }
@@ -337,7 +333,7 @@ void tvrsel1() {
     float x = 0, y = 0, z = 0;
     if ((recio::read_unf(u) >> x >> y >> z).end() != recio::IO_OK) break;
     if (x <= 98000.0f || y <= 98000.0f) {
-      if (static_cast<int>(cv.piece.size()) >= SEL_PIECE_MAX) overflow("TABLEAU cont");
+      if (static_cast<int>(cv.piece.size()) >= SEL_PIECE_MAX) report("TABLEAU cont");
       cv.piece.push_back(XY{x, y});
       cv.z = z;
       const bool cutting = exists("$TMP/limprj.tmp");

@@ -11,6 +11,7 @@
 
 #include "numeric/trterror.h"
 #include "recio/unit.h"
+#include "tests/support/centrefixture.h"
 #include "tests/support/files.h"
 #include "tests/support/numericwriters.h"
 #include "tests/support/offsetwriters.h"
@@ -23,17 +24,8 @@ using tvrtest::ints;
 using tvrtest::reals;
 using tvrtest::unf_file;
 
-class Courbe : public ::testing::Test {
+class Courbe : public offsettest::ModuleTest {
  protected:
-  Courbe() {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    trt_reset_for_tests();
-  }
-  ~Courbe() override {
-    for (int u = 0; u <= recio::MAX_UNIT; ++u) recio::close(u);
-    trt_reset_for_tests();
-  }
-
   // Fills list l with the points (in the given order) and frees them all.
   void fill(int l, const std::vector<Rec3>& pts) {
     s.count[l - 1] = 0;
@@ -53,7 +45,6 @@ class Courbe : public ::testing::Test {
     return path;
   }
 
-  TestEnv env{TVR_SOURCE_DIR "/install"};
   std::unique_ptr<Seg> owned = std::make_unique<Seg>();  // large: on the heap
   Seg& s = *owned;
 };

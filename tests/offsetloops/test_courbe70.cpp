@@ -10,6 +10,7 @@
 
 #include "numeric/trterror.h"
 #include "recio/unit.h"
+#include "tests/support/centrefixture.h"
 #include "tests/support/contourwriters.h"
 #include "tests/support/curvewriters.h"
 #include "tests/support/files.h"
@@ -26,19 +27,8 @@ namespace zw = zlevelwriters;
 using cw::Rec3;
 using tvrtest::reals;
 
-class Courbe70 : public ::testing::Test {
+class Courbe70 : public offsettest::ModuleTest {
  protected:
-  Courbe70() {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    trt_reset_for_tests();
-  }
-  ~Courbe70() override {
-    for (int u = 0; u <= recio::MAX_UNIT; ++u) recio::close(u);
-    trt_reset_for_tests();
-  }
-  std::string tmp(const char* name) const { return env.tmp_file(name); }
-  bool has(const char* name) const { return tvrtest::path_exists(tmp(name)); }
-
   // The level files end with their last level open unless closed: an end
   // record at the end of the file is followed by one more (empty) level.
   void run(const std::vector<zw::DzLevel>& xs, const std::vector<zw::DzLevel>& ys, bool closed = false,
@@ -52,7 +42,6 @@ class Courbe70 : public ::testing::Test {
   }
 
   std::string console;
-  TestEnv env{TVR_SOURCE_DIR "/install"};
 };
 
 std::string rec4(float x, float y, float z, float c) { return reals({x, y, z, c}); }

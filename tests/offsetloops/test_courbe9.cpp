@@ -14,6 +14,7 @@
 
 #include "numeric/trterror.h"
 #include "recio/unit.h"
+#include "tests/support/centrefixture.h"
 #include "tests/support/contourwriters.h"
 #include "tests/support/files.h"
 #include "tests/support/numericwriters.h"
@@ -33,20 +34,8 @@ using tvrtest::unf_file;
 
 const std::string SEP = tvrtest::separator();
 
-class Courbe9 : public ::testing::Test {
+class Courbe9 : public offsettest::ModuleTest {
  protected:
-  Courbe9() {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    trt_reset_for_tests();
-  }
-  ~Courbe9() override {
-    for (int u = 0; u <= recio::MAX_UNIT; ++u) recio::close(u);
-    trt_reset_for_tests();
-  }
-
-  std::string tmp(const char* name) const { return env.tmp_file(name); }
-  bool has(const char* name) const { return tvrtest::path_exists(tmp(name)); }
-
   // opt01 with the step, the counter, the loop marker.
   void controls(float d, int counter = 1) const {
     cw::write_opt01(tmp("opt01"), cw::Opt01Form::Fixed2, d);
@@ -86,8 +75,6 @@ class Courbe9 : public ::testing::Test {
       if (r.x < 99998.0f) out.push_back(r);
     return out;
   }
-
-  TestEnv env{TVR_SOURCE_DIR "/install"};
 };
 
 // Two X lines x = 0 and x = 1 with the runs [0, 3]; no Y run. The start is

@@ -13,6 +13,7 @@
 #include "offsetloops/qsort.h"
 #include "recio/transfer.h"
 #include "recio/unit.h"
+#include "tests/support/centrefixture.h"
 #include "tests/support/contourwriters.h"
 #include "tests/support/files.h"
 #include "tests/support/numericwriters.h"
@@ -56,19 +57,7 @@ std::vector<Rec3> work_points(const std::string& path) {
   return out;
 }
 
-class Courbe90 : public ::testing::Test {
- protected:
-  Courbe90() {
-    GTEST_FLAG_SET(death_test_style, "fast");
-    trt_reset_for_tests();
-  }
-  ~Courbe90() override {
-    for (int u = 0; u <= recio::MAX_UNIT; ++u) recio::close(u);
-    trt_reset_for_tests();
-  }
-  std::string tmp(const char* name) const { return env.tmp_file(name); }
-  TestEnv env{TVR_SOURCE_DIR "/install"};
-};
+class Courbe90 : public offsettest::ModuleTest {};
 
 TEST(Triqs, SortsByEachCoordinate) {
   std::mt19937 rng(7);

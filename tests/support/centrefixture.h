@@ -1,5 +1,7 @@
-// Fixture of the centre step's tests: a throw-away workzone, the step's
-// control files, and readers of the runs it writes.
+// Fixtures of the offsetloops tests: the base every module's fixture shares
+// (a throw-away workzone, the error state reset, every unit closed after
+// the test) and the centre step's fixture (its control files and readers
+// of the runs it writes).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,26 +19,38 @@
 #include "tests/support/offsetwriters.h"
 #include "tests/support/testenv.h"
 
-namespace centretest {
+namespace offsettest {
 
-namespace cw = centrewriters;
-using cw::Polyline;
-using cw::Rec3;
-
-class CentreTest : public ::testing::Test {
+// A throw-away workzone around each test: death tests in the fast style,
+// the error state reset before and after, every record unit closed after.
+class ModuleTest : public ::testing::Test {
  protected:
-  CentreTest() {
+  ModuleTest() {
     GTEST_FLAG_SET(death_test_style, "fast");
     trt_reset_for_tests();
-    gcompt_reset_for_tests();
   }
-  ~CentreTest() override {
+  ~ModuleTest() override {
     for (int u = 0; u <= recio::MAX_UNIT; ++u) recio::close(u);
     trt_reset_for_tests();
   }
 
   std::string tmp(const char* name) const { return env.tmp_file(name); }
   bool has(const char* name) const { return tvrtest::path_exists(tmp(name)); }
+
+  TestEnv env{TVR_SOURCE_DIR "/install"};
+};
+
+}  // namespace offsettest
+
+namespace centretest {
+
+namespace cw = centrewriters;
+using cw::Polyline;
+using cw::Rec3;
+
+class CentreTest : public offsettest::ModuleTest {
+ protected:
+  CentreTest() { gcompt_reset_for_tests(); }
 
   // surf, fenetre (0..10 both ways), the counter 3 and the previous
   // level's curves c1.
@@ -84,8 +98,6 @@ class CentreTest : public ::testing::Test {
     EXPECT_TRUE(cur.empty()) << name << " ends without a separator";
     return out;
   }
-
-  TestEnv env{TVR_SOURCE_DIR "/install"};
 };
 
 // A straight curve from a to b with n + 1 points.
