@@ -1115,8 +1115,9 @@ float edge_height(float r, const float* edges, int ne, float y, float height) {
 
 // Height at y from the facet table and the first ne entries of the edge
 // table.
-float facet_height(const float* facets, int nf, float y) {
-  float height = OB_NOTHING;
+// Raises height to the largest height at y of the first nf pieces of a
+// section table.
+[[gnu::always_inline]] inline float raise_by_pieces(const float* facets, int nf, float y, float height) {
   for (int i = 0; i < nf; ++i) {
     const float* p = facets + OB_ENTRY * i;
     const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
@@ -1130,6 +1131,41 @@ float facet_height(const float* facets, int nf, float y) {
     if (z > height) height = z;
   }
   return height;
+}
+
+float facet_height(const float* facets, int nf, float y) {
+  return raise_by_pieces(facets, nf, y, OB_NOTHING);
+}
+
+// True when an edge of the facet's points reaches into the entry's window
+// in X.
+[[gnu::always_inline]] inline bool edge_reaches_window(const float* pts, int count, const EntryCtx& c) {
+  bool reached = false;
+  for (int i = 0; i + 1 < count && !reached; ++i) {
+    const float px = pts[3 * i], sx0 = pts[3 * i + 3];
+    reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
+  }
+  return reached;
+}
+
+// Copies the facet's points, moved by sh, into the facet buffer (src may be
+// the buffer itself).
+[[gnu::always_inline]] inline void shift_into_buffer(const float* src, int count, const float* sh) {
+  for (int i = 0; i < count; ++i) {
+    facet_buf[3 * i] = src[3 * i] + sh[0];
+    facet_buf[3 * i + 1] = src[3 * i + 1] + sh[1];
+    facet_buf[3 * i + 2] = src[3 * i + 2] + sh[2];
+  }
+}
+
+// Moves the facet's points by sh, sections them at x and raises h from the
+// section at y. False when the section overflows its table.
+[[gnu::always_inline]] inline bool raise_by_facet(const float* src, int count, const float* sh, float x, float y, float& h) {
+  shift_into_buffer(src, count, sh);
+  int np = 0;
+  if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+  h = raise_by_pieces(facet_table, np, y, h);
+  return true;
 }
 
 float height_at(float a, float r, const float* facets, int nf, const float* edges, int ne,
@@ -1500,31 +1536,8 @@ bool direct_height(const Query& q, float y, float* height) {
       continue;
     }
     const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
-    bool reached = false;
-    for (int i = 0; i + 1 < count && !reached; ++i) {
-      const float px = src[3 * i], sx0 = src[3 * i + 3];
-      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
-    }
-    if (!reached) continue;
-    for (int i = 0; i < count; ++i) {
-      facet_buf[3 * i] = src[3 * i] + sh[0];
-      facet_buf[3 * i + 1] = src[3 * i + 1] + sh[1];
-      facet_buf[3 * i + 2] = src[3 * i + 2] + sh[2];
-    }
-    int np = 0;
-    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
-    for (int i = 0; i < np; ++i) {
-      const float* p = facet_table + OB_ENTRY * i;
-      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
-      if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
-      float z;
-      if (y2 - y1 >= 0.001f) {
-        z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
-      } else {
-        z = std::max(z1, z2);
-      }
-      if (z > h) h = z;
-    }
+    if (!edge_reaches_window(src, count, c)) continue;
+    if (!raise_by_facet(src, count, sh, x, y, h)) return false;
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
   auto take = [&](const Direct& d) {
@@ -1761,33 +1774,10 @@ bool direct_fast(const Query& q, float y, float* height) {
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(f.entry)];
     const float* src = &g.pts[static_cast<std::size_t>(f.pt) * 3];
     int count = f.count;
-    bool reached = false;
-    for (int i = 0; i + 1 < count && !reached; ++i) {
-      const float px = src[3 * i], sx0 = src[3 * i + 3];
-      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
-    }
-    if (!reached) return true;
+    if (!edge_reaches_window(src, count, c)) return true;
     float sh[3];
     offset_shift(f.n, c.e, q.a, q.r, sh);
-    for (int i = 0; i < count; ++i) {
-      facet_buf[3 * i] = src[3 * i] + sh[0];
-      facet_buf[3 * i + 1] = src[3 * i + 1] + sh[1];
-      facet_buf[3 * i + 2] = src[3 * i + 2] + sh[2];
-    }
-    int np = 0;
-    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
-    for (int i = 0; i < np; ++i) {
-      const float* p = facet_table + OB_ENTRY * i;
-      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
-      if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
-      float z;
-      if (y2 - y1 >= 0.001f) {
-        z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
-      } else {
-        z = std::max(z1, z2);
-      }
-      if (z > h) h = z;
-    }
+    if (!raise_by_facet(src, count, sh, x, y, h)) return false;
     return true;
   };
   {
@@ -1981,18 +1971,9 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     offset_shift(nn, c.e, q.a, q.r, sh);
     if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) continue;
     turn(pt, count, fn);
-    bool reached = false;
-    for (int i = 0; i + 1 < count && !reached; ++i) {
-      const float px = facet_buf[3 * i], sx0 = facet_buf[3 * i + 3];
-      reached = !(px < c.wxl && sx0 < c.wxl) && !(px > c.wxh && sx0 > c.wxh);
-    }
-    if (!reached) continue;
+    if (!edge_reaches_window(facet_buf, count, c)) continue;
     offset_shift(n, c.e, q.a, q.r, sh);
-    for (int i = 0; i < count; ++i) {
-      facet_buf[3 * i] = facet_buf[3 * i] + sh[0];
-      facet_buf[3 * i + 1] = facet_buf[3 * i + 1] + sh[1];
-      facet_buf[3 * i + 2] = facet_buf[3 * i + 2] + sh[2];
-    }
+    shift_into_buffer(facet_buf, count, sh);
     int np = 0;
     if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
     for (int i = 0; i < np; ++i) {
