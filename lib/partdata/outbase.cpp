@@ -226,6 +226,22 @@ void offset_shift(const float* n, float e, float a, float r, float* shift) {
   shift[2] = sz;
 }
 
+// One entry of the edge table from a sample at (y, z), dx from the query
+// plane: a torus keeps the sphere's radius and dx^2, the other tools the
+// half chord of the sphere in the plane.
+[[gnu::always_inline]] inline void store_edge_entry(float* ent, float sy, float sz, float ddx, float rho,
+                                                    bool torus) {
+  ent[0] = sy;
+  ent[1] = sz;
+  if (torus) {
+    ent[2] = rho;
+    ent[3] = ddx * ddx;
+  } else {
+    ent[2] = std::sqrt(rho * rho - ddx * ddx);
+    ent[3] = 0.0f;
+  }
+}
+
 // The samples k = 0 .. ns of the edge from (px, py, pz) along (dx, dy, dz)
 // that lie in the window (x low, x high, y low, y high) and within reach
 // (dx^2 at most reach2) of the plane X = qx, in order of k: emit(y, z, dx)
@@ -310,16 +326,7 @@ bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, flo
     const int ns = edge_intervals(len, spacing);
     const bool fits = sample_edge(win, px, py, pz, dx, dy, dz, ns, [&](float sy, float sz, float ddx) {
       if (ne >= OB_MAX_EDGES) return false;
-      float* ent = edges + OB_ENTRY * ne;
-      ent[0] = sy;
-      ent[1] = sz;
-      if (torus) {
-        ent[2] = rho;
-        ent[3] = ddx * ddx;
-      } else {
-        ent[2] = std::sqrt(rho * rho - ddx * ddx);
-        ent[3] = 0.0f;
-      }
+      store_edge_entry(edges + OB_ENTRY * ne, sy, sz, ddx, rho, torus);
       ++ne;
       return true;
     });
@@ -2070,16 +2077,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
       const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
       sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing),
                   [&](float sy, float sz, float ddx) {
-                    float* ent = edge_table + OB_ENTRY * m;
-                    ent[0] = sy;
-                    ent[1] = sz;
-                    if (torus) {
-                      ent[2] = rho;
-                      ent[3] = ddx * ddx;
-                    } else {
-                      ent[2] = std::sqrt(rho * rho - ddx * ddx);
-                      ent[3] = 0.0f;
-                    }
+                    store_edge_entry(edge_table + OB_ENTRY * m, sy, sz, ddx, rho, torus);
                     ++m;
                     return true;
                   });
