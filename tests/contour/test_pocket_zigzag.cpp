@@ -79,8 +79,9 @@ TEST(ZigZag, SubChordsKeepTheToolSizeFromTheEdges) {
               }
             }
             // A chord that is long enough has some free stretch.
-            if (std::fabs(v[i + 1] - v[i]) > 4 * D + 1 && edge_distance((x1 + x2) / 2, (y1 + y2) / 2, p) > D + 0.1f)
+            if (std::fabs(v[i + 1] - v[i]) > 4 * D + 1 && edge_distance((x1 + x2) / 2, (y1 + y2) / 2, p) > D + 0.1f) {
               EXPECT_GT(ns, 0) << kind << " " << c;
+            }
           }
         }
       }
