@@ -760,6 +760,74 @@ bool may_matter(const Query& q, const EntryCtx& c, const float* box, const float
   return !(b[3] + s[1] < q.ylow || b[2] + s[1] > q.yhigh);
 }
 
+// The cells of the grid that the query-frame rectangle rx0 .. rx1, ry0 .. ry1
+// may meet: rows iy0 .. iy1 and in each row the cells g.row_lo .. g.row_hi
+// (all of ix0 .. ix1 without rotation, else those from the first to the
+// last whose image meets the rectangle). False when it misses the grid.
+bool region_cells(const Query& q, bool rot, double rx0, double rx1, double ry0, double ry1,
+                  int* ix0, int* ix1, int* iy0, int* iy1) {
+  Grid& g = grid;
+  const float tol = g.tol;
+  double cx0, cx1, cy0, cy1;
+  const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
+  if (!rot) {
+    cx0 = rx0;
+    cx1 = rx1;
+    cy0 = ry0;
+    cy1 = ry1;
+  } else {
+    // Inverse of the 2x2 rotation part.
+    const double det = a * d - b * c;
+    if (!(std::fabs(det) > 1.0e-12)) {
+      cx0 = cy0 = -1.0e30;
+      cx1 = cy1 = 1.0e30;
+    } else {
+      cx0 = cy0 = 1.0e30;
+      cx1 = cy1 = -1.0e30;
+      const double qx[4] = {rx0, rx1, rx1, rx0}, qy[4] = {ry0, ry0, ry1, ry1};
+      for (int i = 0; i < 4; ++i) {
+        const double px = (d * qx[i] - b * qy[i]) / det;
+        const double py = (-c * qx[i] + a * qy[i]) / det;
+        cx0 = std::min(cx0, px);
+        cx1 = std::max(cx1, px);
+        cy0 = std::min(cy0, py);
+        cy1 = std::max(cy1, py);
+      }
+    }
+  }
+  auto cell_range = [&](double lo, double hi, double o, int n, int* ia, int* ib) {
+    double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
+    fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
+    fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
+    *ia = static_cast<int>(fa);
+    *ib = static_cast<int>(fb);
+    return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
+  };
+  if (!(cell_range(cx0, cx1, g.x0, g.nx, ix0, ix1) &&
+        cell_range(cy0, cy1, g.y0, g.ny, iy0, iy1))) {
+    return false;
+  }
+  int* lo = g.row_lo.data();
+  int* hi = g.row_hi.data();
+  for (int cy = *iy0; cy <= *iy1; ++cy) {
+    lo[cy] = *ix0;
+    hi[cy] = *ix1;
+    if (!rot) continue;
+    const double Y0 = g.y0 + static_cast<double>(cy) * g.cell, Y1 = Y0 + g.cell;
+    auto meets = [&](int cx) {
+      const double X0 = g.x0 + static_cast<double>(cx) * g.cell, X1 = X0 + g.cell;
+      const double xa = std::min(a * X0, a * X1) + std::min(b * Y0, b * Y1);
+      const double xb = std::max(a * X0, a * X1) + std::max(b * Y0, b * Y1);
+      const double ya = std::min(c * X0, c * X1) + std::min(d * Y0, d * Y1);
+      const double yb = std::max(c * X0, c * X1) + std::max(d * Y0, d * Y1);
+      return !(xb < rx0 - tol || xa > rx1 + tol || yb < ry0 - tol || ya > ry1 + tol);
+    };
+    while (lo[cy] <= hi[cy] && !meets(lo[cy])) ++lo[cy];
+    while (hi[cy] >= lo[cy] && !meets(hi[cy])) --hi[cy];
+  }
+  return true;
+}
+
 std::uint64_t candidate(int id, int ref) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32) |
          static_cast<std::uint32_t>(ref);
@@ -880,64 +948,10 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     const double band = point ? static_cast<double>(q.a) + q.r : 0.0;
     const double ryy = std::max(static_cast<double>(wmax), emax + shift * 1.001 - band) + tol;
     const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
-    double cx0, cx1, cy0, cy1;
-    const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
-    if (!rot) {
-      cx0 = rx0;
-      cx1 = rx1;
-      cy0 = ry0;
-      cy1 = ry1;
-    } else {
-      // Inverse of the 2x2 rotation part.
-      const double det = a * d - b * c;
-      if (!(std::fabs(det) > 1.0e-12)) {
-        cx0 = cy0 = -1.0e30;
-        cx1 = cy1 = 1.0e30;
-      } else {
-        cx0 = cy0 = 1.0e30;
-        cx1 = cy1 = -1.0e30;
-        const double qx[4] = {rx0, rx1, rx1, rx0}, qy[4] = {ry0, ry0, ry1, ry1};
-        for (int i = 0; i < 4; ++i) {
-          const double px = (d * qx[i] - b * qy[i]) / det;
-          const double py = (-c * qx[i] + a * qy[i]) / det;
-          cx0 = std::min(cx0, px);
-          cx1 = std::max(cx1, px);
-          cy0 = std::min(cy0, py);
-          cy1 = std::max(cy1, py);
-        }
-      }
-    }
-    auto cell_range = [&](double lo, double hi, double o, int n, int* ia, int* ib) {
-      double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
-      fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
-      fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
-      *ia = static_cast<int>(fa);
-      *ib = static_cast<int>(fb);
-      return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
-    };
     int ix0, ix1, iy0, iy1;
-    if (cell_range(cx0, cx1, g.x0, g.nx, &ix0, &ix1) &&
-        cell_range(cy0, cy1, g.y0, g.ny, &iy0, &iy1)) {
-      // Cells visited in each row: all of ix0 .. ix1, or for a turned query
-      // those from the first to the last whose image meets the region.
+    if (region_cells(q, rot, rx0, rx1, ry0, ry1, &ix0, &ix1, &iy0, &iy1)) {
       int* lo = g.row_lo.data();
       int* hi = g.row_hi.data();
-      for (int cy = iy0; cy <= iy1; ++cy) {
-        lo[cy] = ix0;
-        hi[cy] = ix1;
-        if (!rot) continue;
-        const double Y0 = g.y0 + static_cast<double>(cy) * g.cell, Y1 = Y0 + g.cell;
-        auto meets = [&](int cx) {
-          const double X0 = g.x0 + static_cast<double>(cx) * g.cell, X1 = X0 + g.cell;
-          const double xa = std::min(a * X0, a * X1) + std::min(b * Y0, b * Y1);
-          const double xb = std::max(a * X0, a * X1) + std::max(b * Y0, b * Y1);
-          const double ya = std::min(c * X0, c * X1) + std::min(d * Y0, d * Y1);
-          const double yb = std::max(c * X0, c * X1) + std::max(d * Y0, d * Y1);
-          return !(xb < rx0 - tol || xa > rx1 + tol || yb < ry0 - tol || ya > ry1 + tol);
-        };
-        while (lo[cy] <= hi[cy] && !meets(lo[cy])) ++lo[cy];
-        while (hi[cy] >= lo[cy] && !meets(hi[cy])) --hi[cy];
-      }
       // Each facet is taken once, in the first visited cell of its own:
       // the first visited row it shares with its cells, at the first cell
       // of that row that is its own.
@@ -1899,6 +1913,66 @@ struct PieceRange {
   }
 };
 
+// The points of a grid facet in the query frame, as the tables take them,
+// into the facet buffer, and its normal into n.
+[[gnu::always_inline]] inline void turn_facet(const Query& q, bool rot, int pt, int count, const float* fn,
+                                              float* n) {
+  const float* src = &grid.pts[static_cast<std::size_t>(pt) * 3];
+  if (rot) {
+    for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+    lb_rotate(q.m, fn, n);
+  } else {
+    for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
+    n[0] = fn[0];
+    n[1] = fn[1];
+    n[2] = fn[2];
+  }
+}
+
+// Raises h0[u] to the section of a grid facet (its box b in the query
+// frame, its normal fn in the calculation frame) at each sample yu of a
+// piece, as the facet table gives it. False when the section overflows.
+bool piece_section(const Query& q, const EntryCtx& c, const float* b, const float* fn, int pt, int count,
+                   const PieceRange& piece_range, const float* yu, float* h0) {
+  const bool rot = !no_rotation(q.m);
+  const float x = q.x;
+  // The offset polygon must reach the plane.
+  float nn[3];
+  if (rot) {
+    lb_rotate(q.m, fn, nn);
+  } else {
+    std::memcpy(nn, fn, sizeof nn);
+  }
+  float sh[3];
+  offset_shift(nn, c.e, q.a, q.r, sh);
+  if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) return true;
+  float n[3];
+  turn_facet(q, rot, pt, count, fn, n);
+  if (!edge_reaches_window(facet_buf, count, c)) return true;
+  offset_shift(n, c.e, q.a, q.r, sh);
+  shift_into_buffer(facet_buf, count, sh);
+  int np = 0;
+  if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+  for (int i = 0; i < np; ++i) {
+    const float* p = facet_table + OB_ENTRY * i;
+    const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+    int u0, u1;
+    piece_range(std::min(y1, y2), std::max(y1, y2), &u0, &u1);
+    for (int u = u0; u <= u1; ++u) {
+      const float y = yu[u];
+      if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+      float z;
+      if (y2 - y1 >= 0.001f) {
+        z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+      } else {
+        z = std::max(z1, z2);
+      }
+      if (z > h0[u]) h0[u] = z;
+    }
+  }
+  return true;
+}
+
 // Fills the edge table (ne entries) with the samples of the facets that may
 // lift a height of the piece, and h0[u] with the sections' height at each yu.
 bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne) {
@@ -1932,19 +2006,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
       *perim = f.perim;
     }
   };
-  // The points of a facet in the query frame, as the tables take them.
-  auto turn = [&](int pt, int count, const float* fn) {
-    const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
-    if (rot) {
-      for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
-      lb_rotate(q.m, fn, n);
-    } else {
-      for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
-      n[0] = fn[0];
-      n[1] = fn[1];
-      n[2] = fn[2];
-    }
-  };
+  auto turn = [&](int pt, int count, const float* fn) { turn_facet(q, rot, pt, count, fn, n); };
   for (const std::uint64_t key : g.cand) {
     int entry, pt, count;
     const float *fn, *box;
@@ -1968,38 +2030,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     }
     direct_work.push_back({key, bound, b[2], b[3], dx});
     // Sections: the offset polygon must reach the plane.
-    float nn[3];
-    if (rot) {
-      lb_rotate(q.m, fn, nn);
-    } else {
-      std::memcpy(nn, fn, sizeof nn);
-    }
-    float sh[3];
-    offset_shift(nn, c.e, q.a, q.r, sh);
-    if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) continue;
-    turn(pt, count, fn);
-    if (!edge_reaches_window(facet_buf, count, c)) continue;
-    offset_shift(n, c.e, q.a, q.r, sh);
-    shift_into_buffer(facet_buf, count, sh);
-    int np = 0;
-    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
-    for (int i = 0; i < np; ++i) {
-      const float* p = facet_table + OB_ENTRY * i;
-      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
-      int u0, u1;
-      piece_range(std::min(y1, y2), std::max(y1, y2), &u0, &u1);
-      for (int u = u0; u <= u1; ++u) {
-        const float y = yu[static_cast<std::size_t>(u)];
-        if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
-        float z;
-        if (y2 - y1 >= 0.001f) {
-          z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
-        } else {
-          z = std::max(z1, z2);
-        }
-        if (z > h0[u]) h0[u] = z;
-      }
-    }
+    if (!piece_section(q, c, b, fn, pt, count, piece_range, yu.data(), h0)) return false;
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
   // For R above 0 the height is the largest candidate in any order, so it is
