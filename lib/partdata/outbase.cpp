@@ -2118,6 +2118,335 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
   return true;
 }
 
+// ---- Profile pieces from the tool's grid.
+//
+// With the tool's grid (each facet's offset box), the sections of a piece
+// come only from the cells along its segment. The samples then come from
+// the facets of the band highest first: each cell gives its facets in the
+// order of their height, the highest of all the cells first, and a cell is
+// left once its next facet cannot lift a height the cell reaches. A facet is
+// sampled when at some yu its samples could lie above the height there (the
+// sphere cut at its box's distance from the axis), and its samples raise
+// the heights they reach to their candidates. For R above 0 no candidate
+// lies above its key, so the order is free and the height is the largest
+// candidate; for R = 0 as well, unless a sample above its key (one within
+// about 0.002 of yu in Y) could lie above the result. There, and where the
+// plain scan could pause, overflow a table or read a facet from the file,
+// the tables are built after all (false).
+
+std::vector<std::uint32_t> section_marks, sample_marks;  // per facet: the piece that took it
+std::uint32_t piece_mark = 0;
+struct CellCursor {
+  float top;  // height of the cell's next facet
+  int j, end;  // its next ref and the end of its refs
+  int u0, u1;  // the samples of the piece the cell's facets may reach
+  int room;    // where the cell's bounds of those samples start in piece_room
+  bool operator<(const CellCursor& o) const { return top < o.top; }
+};
+std::vector<CellCursor> piece_cells;
+// For each cell and each sample it may reach: above any candidate there of
+// a sample in the cell, less the sample's height.
+std::vector<double> piece_room;
+std::vector<float> piece_sections, piece_odd;
+
+bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
+  Grid& g = grid;
+  if (!tool_grid_due(q.a, q.r)) return false;
+  if (!gather(q, true, false, false, true)) return false;
+  if (g.nx <= 0) return false;
+  const ToolGrid& t = tool_grid_for(q.a, q.r);
+  const std::uint32_t stamp = g.stamp;
+  const bool torus = q.r > 0.0f;
+  const bool rot = !no_rotation(q.m);
+  const float x = q.x, tol = g.tol;
+
+  // The plain scan's edge table must not overflow: the samples of the
+  // cells that meet the sampling windows at most.
+  const double wmax = g.q_wmax;
+  const double rx0 = static_cast<double>(q.xlow) - wmax - tol, rx1 = static_cast<double>(q.xhigh) + wmax + tol;
+  const double ry0 = static_cast<double>(q.ylow) - wmax - tol, ry1 = static_cast<double>(q.yhigh) + wmax + tol;
+  int ix0, ix1, iy0, iy1;
+  const bool cells_met = region_cells(q, rot, rx0, rx1, ry0, ry1, &ix0, &ix1, &iy0, &iy1);
+  double samples = t.always_samples;
+  if (cells_met) {
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
+        samples += t.cell_samples[static_cast<std::size_t>(cy) * g.nx + cx];
+      }
+    }
+  }
+  if (!(samples <= OB_MAX_EDGES)) return false;
+
+  const PieceRange piece_range(ya, yb, mi);
+  const float fm = static_cast<float>(mi);
+  std::vector<float>& yu = piece_y;
+  yu.resize(static_cast<std::size_t>(mi) + 1);
+  for (int u = 0; u <= mi; ++u) {
+    yu[static_cast<std::size_t>(u)] = ya + static_cast<float>(u) * (yb - ya) / fm;
+    h[u] = OB_NOTHING;
+  }
+  if (section_marks.size() != g.facets.size() || ++piece_mark == 0) {
+    section_marks.assign(g.facets.size(), 0u);
+    sample_marks.assign(g.facets.size(), 0u);
+    piece_mark = 1;
+  }
+  const std::uint32_t mark = piece_mark;
+
+  // The segment in the calculation frame.
+  const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
+  double ax = x, ay = ya, bx = x, by = yb;
+  if (rot) {
+    const double det = ma * md - mb * mc;
+    if (!(std::fabs(det) > 1.0e-12)) return false;
+    ax = (md * x - mb * ya) / det;
+    ay = (-mc * x + ma * ya) / det;
+    bx = (md * x - mb * yb) / det;
+    by = (-mc * x + ma * yb) / det;
+  }
+  const double del = tol;
+  auto cell_of = [&](double v, double o, int n) {
+    return static_cast<int>(std::clamp(std::floor((v - o) / g.cell), 0.0, static_cast<double>(n - 1)));
+  };
+  // The part of the segment whose y lies in y0 .. y1: x from *xa to *xb.
+  auto clip = [&](double y0, double y1, double* xa, double* xb) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dy = by - ay;
+    if (std::fabs(dy) > 1.0e-12) {
+      double ta = (y0 - ay) / dy, tb = (y1 - ay) / dy;
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(0.0, ta);
+      t1 = std::min(1.0, tb);
+      if (!(t0 <= t1)) return false;
+    } else if (!(ay >= y0 && ay <= y1)) {
+      return false;
+    }
+    *xa = ax + t0 * (bx - ax);
+    *xb = ax + t1 * (bx - ax);
+    if (*xa > *xb) std::swap(*xa, *xb);
+    return true;
+  };
+  auto section = [&](int id) {
+    if (section_marks[static_cast<std::size_t>(id)] == mark) return true;
+    section_marks[static_cast<std::size_t>(id)] = mark;
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return true;
+    const float* ob = &t.obox[4 * static_cast<std::size_t>(id)];
+    double xa, xb;
+    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return true;
+    float b[4];
+    facet_query_box(f.box, q.m, rot, tol, b);
+    return piece_section(q, g.ctx[static_cast<std::size_t>(f.entry)], b, f.n, f.pt, f.count, piece_range,
+                         yu.data(), h);
+  };
+  {
+    const int cy0 = cell_of(std::min(ay, by) - del, g.y0, g.ny), cy1 = cell_of(std::max(ay, by) + del, g.y0, g.ny);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+      const double y0 = cy == 0 ? -kInf : g.y0 + static_cast<double>(cy) * g.cell - del;
+      const double y1 = cy == g.ny - 1 ? kInf : g.y0 + static_cast<double>(cy + 1) * g.cell + del;
+      double xa, xb;
+      if (!clip(y0, y1, &xa, &xb)) continue;
+      const int cx0 = cell_of(xa - del, g.x0, g.nx), cx1 = cell_of(xb + del, g.x0, g.nx);
+      for (int cx = cx0; cx <= cx1; ++cx) {
+        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+        for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
+          if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
+        }
+      }
+    }
+    for (int id : t.always) {
+      if (!section(id)) return false;
+    }
+  }
+  std::vector<float>& h0 = piece_sections;
+  h0.assign(h, h + mi + 1);
+  std::vector<float>& odd = piece_odd;
+  odd.assign(static_cast<std::size_t>(mi) + 1, -kInf);
+
+  // The samples, highest facets first.
+  float rho_max = 0.0f;
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
+  }
+  const double top = cand_bound(0.0f, rho_max, q.r, 0.0, 0.0);  // above any candidate less zmax
+  const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
+  bool failed = false;
+  auto sample = [&](float sy, float sz, float ddx, float rho) {
+    float ent[OB_ENTRY];
+    store_edge_entry(ent, sy, sz, ddx, rho, torus);
+    if (!(std::isfinite(ent[0]) && std::isfinite(ent[1]) && std::isfinite(ent[2]) && std::isfinite(ent[3]))) {
+      failed = true;
+      return false;
+    }
+    const float span = torus ? ent[2] + q.r : ent[2];
+    int u0, u1;
+    piece_range(static_cast<double>(sy) - span, static_cast<double>(sy) + span, &u0, &u1);
+    const float ey = ent[0], ez = ent[1], e2 = ent[2], e3 = ent[3];
+    const float key = ez + e2;
+    if (torus) {
+      const float gap = e2 + q.r - 0.002f;
+      for (int u = u0; u <= u1; ++u) {
+        // Below the height here: its candidate is not above its key.
+        if (!(key > h[u])) continue;
+        const float dy = std::fabs(ey - yu[static_cast<std::size_t>(u)]);
+        const float d = std::sqrt(dy * dy + e3);
+        if (!(dy <= gap && d < gap)) continue;
+        float z = key;
+        if (!(d <= q.r)) {
+          const float w = d - q.r;
+          z = ez + std::sqrt(e2 * e2 - w * w);
+        }
+        if (z > key) {
+          failed = true;
+          return false;
+        }
+        if (z > h[u]) h[u] = z;
+      }
+    } else {
+      for (int u = u0; u <= u1; ++u) {
+        const float dy = std::fabs(ey - yu[static_cast<std::size_t>(u)]);
+        if (!(e2 > dy)) continue;
+        const float z = ez + std::sqrt(e2 * e2 - dy * dy + 0.000004f);
+        if (z > key) {
+          if (key > h0[static_cast<std::size_t>(u)] && z > odd[static_cast<std::size_t>(u)]) {
+            odd[static_cast<std::size_t>(u)] = z;
+          }
+          continue;
+        }
+        if (z > h[u]) h[u] = z;
+      }
+    }
+    return true;
+  };
+  auto take = [&](int id, int entry, const float* box, const float* fn, float zmax, int pt, int count) {
+    if (sample_marks[static_cast<std::size_t>(id)] == mark) return true;
+    sample_marks[static_cast<std::size_t>(id)] = mark;
+    if (g.active[static_cast<std::size_t>(entry)] != stamp) return true;
+    if (pt < 0) return false;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    float b[4];
+    facet_query_box(box, q.m, rot, tol, b);
+    if (b[1] < c.wxl || b[0] > c.wxh || b[3] < c.wyl || b[2] > c.wyh) return true;
+    const double dx = std::max({0.0, static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])});
+    // Beyond this distance from the axis no sample of the facet reaches it.
+    const double rch = static_cast<double>(torus ? c.rho + q.r : c.rho) + 0.001;
+    if (!(dx < rch)) return true;
+    int u0, u1;
+    piece_range(static_cast<double>(b[2]) - rch, static_cast<double>(b[3]) + rch, &u0, &u1);
+    // At or below every height it reaches, even beside the axis.
+    float hmin = kInf;
+    for (int u = u0; u <= u1; ++u) hmin = std::min(hmin, h[u]);
+    if (!(cand_bound(zmax, c.rho, q.r, dx, 0.0) > hmin)) return true;
+    bool lifts = false;
+    for (int u = u0; u <= u1 && !lifts; ++u) {
+      const double y = yu[static_cast<std::size_t>(u)];
+      const double dy = std::max({0.0, b[2] - y, y - b[3]});
+      if (!(dx * dx + dy * dy < rch * rch)) continue;
+      lifts = cand_bound(zmax, c.rho, q.r, dx, dy) > h[u];
+    }
+    if (!lifts) return true;
+    float n[3];
+    turn_facet(q, rot, pt, count, fn, n);
+    const float rho = c.rho;
+    const float reach = torus ? rho + q.r + kWindowSlack : rho;
+    const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, x, reach * reach};
+    for (int i = 0; i + 1 < count; ++i) {
+      const float* p = facet_buf + 3 * i;
+      const float* s = p + 3;
+      const float px = p[0], sx0 = s[0];
+      if (px < c.wxl && sx0 < c.wxl) continue;
+      if (px > c.wxh && sx0 > c.wxh) continue;
+      if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
+      const float py = p[1], pz = p[2];
+      const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
+      const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
+      sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing),
+                  [&](float sy, float sz, float ddx) { return sample(sy, sz, ddx, rho); });
+      if (failed) return false;
+    }
+    return true;
+  };
+  for (int id : g.always) {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (!take(id, f.entry, f.box, f.n, f.zmax, f.pt, f.count)) return false;
+  }
+  std::vector<CellCursor>& heap = piece_cells;
+  std::vector<double>& room = piece_room;
+  heap.clear();
+  room.clear();
+  if (cells_met) {
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      const double Y0 = g.y0 + static_cast<double>(cy) * g.cell - tol, Y1 = Y0 + g.cell + 2.0 * tol;
+      for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
+        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+        const int j = g.start[cell], e = g.start[cell + 1];
+        if (j >= e) continue;
+        CellCursor cc{g.refs[static_cast<std::size_t>(j)].zmax, j, e, 0, mi, static_cast<int>(room.size())};
+        // The cell in the query frame; one on the border of the grid also
+        // holds what lies beyond it.
+        double xlo = -kInf, xhi = kInf, ylo = -kInf, yhi = kInf;
+        if (cx > 0 && cx < g.nx - 1 && cy > 0 && cy < g.ny - 1) {
+          const double X0 = g.x0 + static_cast<double>(cx) * g.cell - tol, X1 = X0 + g.cell + 2.0 * tol;
+          if (rot) {
+            xlo = std::min(ma * X0, ma * X1) + std::min(mb * Y0, mb * Y1);
+            xhi = std::max(ma * X0, ma * X1) + std::max(mb * Y0, mb * Y1);
+            ylo = std::min(mc * X0, mc * X1) + std::min(md * Y0, md * Y1);
+            yhi = std::max(mc * X0, mc * X1) + std::max(md * Y0, md * Y1);
+          } else {
+            xlo = X0;
+            xhi = X1;
+            ylo = Y0;
+            yhi = Y1;
+          }
+          piece_range(ylo - reach_max, yhi + reach_max, &cc.u0, &cc.u1);
+        }
+        if (cc.u0 > cc.u1) continue;
+        const double dx = std::max({0.0, xlo - x, x - xhi});
+        bool any = false;
+        for (int u = cc.u0; u <= cc.u1; ++u) {
+          const double y = yu[static_cast<std::size_t>(u)];
+          const double dy = std::max({0.0, ylo - y, y - yhi});
+          double b = -kInf;
+          if (dx * dx + dy * dy < reach_max * reach_max) {
+            b = cand_bound(0.0f, rho_max, q.r, dx, dy);
+            any = true;
+          }
+          room.push_back(b);
+        }
+        if (!any) {
+          room.resize(static_cast<std::size_t>(cc.room));
+          continue;
+        }
+        heap.push_back(cc);
+      }
+    }
+  }
+  std::make_heap(heap.begin(), heap.end());
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end());
+    CellCursor cc = heap.back();
+    heap.pop_back();
+    const double zm = cc.top, zr = zm + 1.0e-5 * std::fabs(zm);
+    // Neither this facet nor the cell's lower ones can lift a height here.
+    const double* cr = &room[static_cast<std::size_t>(cc.room)];
+    bool may = false;
+    for (int u = cc.u0; u <= cc.u1 && !may; ++u) may = zr + cr[u - cc.u0] > h[u];
+    if (!may) continue;
+    const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
+    if (!take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count)) return false;
+    if (++cc.j < cc.end) {
+      cc.top = g.refs[static_cast<std::size_t>(cc.j)].zmax;
+      heap.push_back(cc);
+      std::push_heap(heap.begin(), heap.end());
+    }
+  }
+  if (!torus) {
+    for (int u = 0; u <= mi; ++u) {
+      if (odd[static_cast<std::size_t>(u)] > h[u]) return false;
+    }
+  }
+  return true;
+}
+
 // Builds the query's tables: through the grid when it serves the query and
 // may_index is true, else by the plain scan.
 void tables(const Query& q, bool may_index = true) {
@@ -2251,6 +2580,18 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
     if (use_index && use_shortcuts && lb_loaded() && finite_query(pq) && grid_matrix(m)) {
       std::vector<float>& h0 = piece_h0;
       h0.resize(static_cast<std::size_t>(mi) + 1);
+      if (piece_fast(pq, ya, yb, mi, h0.data())) {
+        for (int u = 0; u <= mi; ++u) {
+          const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
+          float* out = points + 3 * n;
+          out[0] = m[0] * xp + m[3] * yu;
+          out[1] = m[1] * xp + m[4] * yu;
+          out[2] = h0[static_cast<std::size_t>(u)];
+          ++n;
+        }
+        --n;  // the next piece's first point replaces this piece's last
+        continue;
+      }
       if (short_piece(pq, ya, yb, mi, h0.data(), &ne)) {
         build_slabs(r, edge_table, ne);
         bool done = slabs.ok;
