@@ -828,6 +828,30 @@ bool region_cells(const Query& q, bool rot, double rx0, double rx1, double ry0, 
   return true;
 }
 
+// The query-frame rectangle of the facets a query takes (marked entries of
+// the last gather).
+void candidate_region(const Query& q, bool rot, bool point, double* rx0, double* rx1, double* ry0,
+                      double* ry1) {
+  const Grid& g = grid;
+  const float tol = g.tol;
+  // The region of the query frame that a facet's box must meet: the
+  // sampling windows in X, and in Y the sampling windows or the band
+  // widened by the thickness and by the largest shift of an offset along Y
+  // ((e + A) times the normal's horizontal part, plus R). The row norm of
+  // the matrix bounds what it does to a horizontal length.
+  double rn = 1.0;
+  if (rot) rn = std::sqrt(static_cast<double>(q.m[3]) * q.m[3] + static_cast<double>(q.m[4]) * q.m[4]);
+  const double shift = static_cast<double>(g.q_eamax) * rn * g.hmax + std::fabs(static_cast<double>(q.r));
+  *rx0 = static_cast<double>(q.xlow) - g.q_wmax - tol;
+  *rx1 = static_cast<double>(q.xhigh) + g.q_wmax + tol;
+  // For a point at the middle of the band only the sections through the
+  // point matter: the shift from the point, not from the band's ends.
+  const double band = point ? static_cast<double>(q.a) + q.r : 0.0;
+  const double ryy = std::max(static_cast<double>(g.q_wmax), g.q_emax + shift * 1.001 - band) + tol;
+  *ry0 = q.ylow - ryy;
+  *ry1 = q.yhigh + ryy;
+}
+
 std::uint64_t candidate(int id, int ref) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32) |
          static_cast<std::uint32_t>(ref);
@@ -837,9 +861,12 @@ std::uint64_t candidate(int id, int ref) {
 // the order of the plain scan, the facets that may give a sample or a
 // section piece in the band. False when no entry counts, or (with limits)
 // when the entries that count may hold more than OB_PAUSE_PAIRS pairs of
-// section or a facet read from the file.
+// section or a facet read from the file; with open_pause, a turned query
+// whose entries may hold more sets pause_open and leaves the bound to the
+// caller.
+bool pause_open = false;  // the last gather left the pause bound to its caller
 bool gather(const Query& q, bool limits = false, bool in_order = true, bool point = false,
-            bool entries_only = false) {
+            bool entries_only = false, bool open_pause = false) {
   Grid& g = grid;
   if (!grid_current()) build_grid();
   if (++g.stamp == 0) {
@@ -898,8 +925,12 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     }
   }
   if (!any) return false;
-  if (limits && pairs > OB_PAUSE_PAIRS) {
-    if (rot) return false;
+  pause_open = false;
+  if (limits && pairs > OB_PAUSE_PAIRS && rot) {
+    // The caller may bound the sections by the grid's cells instead.
+    if (!open_pause) return false;
+    pause_open = true;
+  } else if (limits && pairs > OB_PAUSE_PAIRS) {
     // Only facets that reach into the window in X are cut: those that start
     // before its end, less those that end before its start.
     pairs = 0;
@@ -933,21 +964,8 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   }
 
   if (g.nx > 0) {
-    // The region of the query frame that a facet's box must meet: the
-    // sampling windows in X, and in Y the sampling windows or the band
-    // widened by the thickness and by the largest shift of an offset along Y
-    // ((e + A) times the normal's horizontal part, plus R). The row norm of
-    // the matrix bounds what it does to a horizontal length.
-    double rn = 1.0;
-    if (rot) rn = std::sqrt(static_cast<double>(q.m[3]) * q.m[3] + static_cast<double>(q.m[4]) * q.m[4]);
-    const double shift = static_cast<double>(eamax) * rn * g.hmax + std::fabs(static_cast<double>(q.r));
-    const double rx0 = static_cast<double>(q.xlow) - wmax - tol;
-    const double rx1 = static_cast<double>(q.xhigh) + wmax + tol;
-    // For a point at the middle of the band only the sections through the
-    // point matter: the shift from the point, not from the band's ends.
-    const double band = point ? static_cast<double>(q.a) + q.r : 0.0;
-    const double ryy = std::max(static_cast<double>(wmax), emax + shift * 1.001 - band) + tol;
-    const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
+    double rx0, rx1, ry0, ry1;
+    candidate_region(q, rot, point, &rx0, &rx1, &ry0, &ry1);
     int ix0, ix1, iy0, iy1;
     if (region_cells(q, rot, rx0, rx1, ry0, ry1, &ix0, &ix1, &iy0, &iy1)) {
       int* lo = g.row_lo.data();
@@ -2152,13 +2170,35 @@ std::vector<float> piece_sections, piece_odd;
 bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   Grid& g = grid;
   if (!tool_grid_due(q.a, q.r)) return false;
-  if (!gather(q, true, false, false, true)) return false;
+  if (!gather(q, true, false, false, true, true)) return false;
   if (g.nx <= 0) return false;
-  const ToolGrid& t = tool_grid_for(q.a, q.r);
   const std::uint32_t stamp = g.stamp;
   const bool torus = q.r > 0.0f;
   const bool rot = !no_rotation(q.m);
   const float x = q.x, tol = g.tol;
+  if (pause_open) {
+    // The tables take only the facets of the cells of their region (and the
+    // always list): their sections cannot reach the pause point when these
+    // cannot.
+    double rx0, rx1, ry0, ry1;
+    candidate_region(q, rot, false, &rx0, &rx1, &ry0, &ry1);
+    int ix0, ix1, iy0, iy1;
+    std::int64_t refs = static_cast<std::int64_t>(g.always.size());
+    if (region_cells(q, rot, rx0, rx1, ry0, ry1, &ix0, &ix1, &iy0, &iy1)) {
+      for (int cy = iy0; cy <= iy1; ++cy) {
+        const int lo = g.row_lo[static_cast<std::size_t>(cy)], hi = g.row_hi[static_cast<std::size_t>(cy)];
+        if (lo > hi) continue;
+        const std::size_t row = static_cast<std::size_t>(cy) * g.nx;
+        refs += g.start[row + hi + 1] - g.start[row + lo];
+      }
+    }
+    int most = 0;
+    for (std::size_t i = 0; i < g.entries.size(); ++i) {
+      if (g.active[i] == stamp) most = std::max(most, g.entries[i].most);
+    }
+    if (refs * most > OB_PAUSE_PAIRS) return false;
+  }
+  const ToolGrid& t = tool_grid_for(q.a, q.r);
 
   // The plain scan's edge table must not overflow: the samples of the
   // cells that meet the sampling windows at most.
@@ -2282,12 +2322,35 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     piece_range(static_cast<double>(sy) - span, static_cast<double>(sy) + span, &u0, &u1);
     const float ey = ent[0], ez = ent[1], e2 = ent[2], e3 = ent[3];
     const float key = ez + e2;
+    const float* ys = yu.data();
+    int u = u0;
     if (torus) {
       const float gap = e2 + q.r - 0.002f;
-      for (int u = u0; u <= u1; ++u) {
-        // Below the height here: its candidate is not above its key.
+#if defined(__SSE2__)
+      const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2), v3 = _mm_set1_ps(e3),
+                   vr = _mm_set1_ps(q.r), vgap = _mm_set1_ps(gap), vkey = _mm_set1_ps(key),
+                   none = _mm_set1_ps(-kInf), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+      for (; u + 3 <= u1; u += 4) {
+        const __m128 hv = _mm_loadu_ps(h + u);
+        // Below the heights here: no candidate lies above its key.
+        if (_mm_movemask_ps(_mm_cmpgt_ps(vkey, hv)) == 0) continue;
+        const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), v3));
+        const __m128 valid = _mm_and_ps(_mm_cmple_ps(dy, vgap), _mm_cmplt_ps(d, vgap));
+        const __m128 w = _mm_sub_ps(d, vr);
+        const __m128 corner = _mm_add_ps(vz, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(v2, v2), _mm_mul_ps(w, w))));
+        const __m128 under = _mm_cmple_ps(d, vr);
+        const __m128 z = _mm_or_ps(_mm_and_ps(under, vkey), _mm_andnot_ps(under, corner));
+        if (_mm_movemask_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, vkey))) != 0) {
+          failed = true;
+          return false;
+        }
+        _mm_storeu_ps(h + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), hv));
+      }
+#endif
+      for (; u <= u1; ++u) {
         if (!(key > h[u])) continue;
-        const float dy = std::fabs(ey - yu[static_cast<std::size_t>(u)]);
+        const float dy = std::fabs(ey - ys[u]);
         const float d = std::sqrt(dy * dy + e3);
         if (!(dy <= gap && d < gap)) continue;
         float z = key;
@@ -2302,14 +2365,35 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         if (z > h[u]) h[u] = z;
       }
     } else {
-      for (int u = u0; u <= u1; ++u) {
-        const float dy = std::fabs(ey - yu[static_cast<std::size_t>(u)]);
+      float* oddp = odd.data();
+      const float* h0p = h0.data();
+#if defined(__SSE2__)
+      const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2), vkey = _mm_set1_ps(key),
+                   e4 = _mm_set1_ps(0.000004f), none = _mm_set1_ps(-kInf),
+                   abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+      for (; u + 3 <= u1; u += 4) {
+        const __m128 hv = _mm_loadu_ps(h + u);
+        const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
+        const __m128 valid = _mm_cmpgt_ps(v2, dy);
+        const __m128 z =
+            _mm_add_ps(vz, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(v2, v2), _mm_mul_ps(dy, dy)), e4)));
+        const __m128 above = _mm_and_ps(valid, _mm_cmpgt_ps(z, vkey));
+        if (_mm_movemask_ps(above) != 0) {
+          // Kept apart where its key lies above the sections.
+          const __m128 apart = _mm_and_ps(above, _mm_cmpgt_ps(vkey, _mm_loadu_ps(h0p + u)));
+          const __m128 ov = _mm_loadu_ps(oddp + u);
+          _mm_storeu_ps(oddp + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(apart, z), _mm_andnot_ps(apart, none)), ov));
+        }
+        const __m128 take = _mm_andnot_ps(above, valid);
+        _mm_storeu_ps(h + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(take, z), _mm_andnot_ps(take, none)), hv));
+      }
+#endif
+      for (; u <= u1; ++u) {
+        const float dy = std::fabs(ey - ys[u]);
         if (!(e2 > dy)) continue;
         const float z = ez + std::sqrt(e2 * e2 - dy * dy + 0.000004f);
         if (z > key) {
-          if (key > h0[static_cast<std::size_t>(u)] && z > odd[static_cast<std::size_t>(u)]) {
-            odd[static_cast<std::size_t>(u)] = z;
-          }
+          if (key > h0p[u] && z > oddp[u]) oddp[u] = z;
           continue;
         }
         if (z > h[u]) h[u] = z;
