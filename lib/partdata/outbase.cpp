@@ -1926,8 +1926,24 @@ struct PieceRange {
       *u1 = mi;
       return;
     }
-    *u0 = static_cast<int>(std::clamp(std::floor((lo - ya) * f) - 1.0, 0.0, top + 1));
-    *u1 = static_cast<int>(std::clamp(std::ceil((hi - ya) * f) + 1.0, -1.0, top));
+    // floor - 1 and ceil + 1 of the division, clamped to -1 .. mi + 1 (a
+    // range that is no number is the whole piece).
+    const double v0 = (lo - ya) * f, v1 = (hi - ya) * f;
+    if (!(v0 > 1.0)) {
+      *u0 = 0;
+    } else if (!(v0 < top + 2.0)) {
+      *u0 = mi + 1;
+    } else {
+      *u0 = static_cast<int>(v0) - 1;
+    }
+    if (!(v1 < top - 1.0)) {
+      *u1 = mi;
+    } else if (!(v1 > -2.0)) {
+      *u1 = -1;
+    } else {
+      const int i = static_cast<int>(v1);
+      *u1 = i + (v1 > i ? 1 : 0) + 1;
+    }
   }
 };
 
@@ -2167,6 +2183,12 @@ std::vector<CellCursor> piece_cells;
 std::vector<double> piece_room;
 std::vector<float> piece_sections, piece_odd;
 
+// Samples u = mi + 1 .. mi + kPiecePad - 1 of the heights of piece_fast:
+// room for its blocks of four.
+constexpr int kPiecePad = 4;
+
+// The heights h[u] (u = 0 .. mi, h holding mi + kPiecePad) of the piece
+// from ya to yb; false when the tables must be built.
 bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   Grid& g = grid;
   if (!tool_grid_due(q.a, q.r)) return false;
@@ -2219,12 +2241,15 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
 
   const PieceRange piece_range(ya, yb, mi);
   const float fm = static_cast<float>(mi);
+  // The samples, and beyond them room for a last block of four that no
+  // entry reaches and that no height is taken from.
   std::vector<float>& yu = piece_y;
-  yu.resize(static_cast<std::size_t>(mi) + 1);
+  yu.assign(static_cast<std::size_t>(mi) + kPiecePad, kInf);
   for (int u = 0; u <= mi; ++u) {
     yu[static_cast<std::size_t>(u)] = ya + static_cast<float>(u) * (yb - ya) / fm;
     h[u] = OB_NOTHING;
   }
+  for (int u = mi + 1; u < mi + kPiecePad; ++u) h[u] = kInf;
   if (section_marks.size() != g.facets.size() || ++piece_mark == 0) {
     section_marks.assign(g.facets.size(), 0u);
     sample_marks.assign(g.facets.size(), 0u);
@@ -2298,9 +2323,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
   }
   std::vector<float>& h0 = piece_sections;
-  h0.assign(h, h + mi + 1);
+  h0.assign(h, h + mi + kPiecePad);
   std::vector<float>& odd = piece_odd;
-  odd.assign(static_cast<std::size_t>(mi) + 1, -kInf);
+  odd.assign(static_cast<std::size_t>(mi) + kPiecePad, -kInf);
 
   // The samples, highest facets first.
   float rho_max = 0.0f;
@@ -2330,7 +2355,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2), v3 = _mm_set1_ps(e3),
                    vr = _mm_set1_ps(q.r), vgap = _mm_set1_ps(gap), vkey = _mm_set1_ps(key),
                    none = _mm_set1_ps(-kInf), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-      for (; u + 3 <= u1; u += 4) {
+      for (; u <= u1; u += 4) {
         const __m128 hv = _mm_loadu_ps(h + u);
         // Below the heights here: no candidate lies above its key.
         if (_mm_movemask_ps(_mm_cmpgt_ps(vkey, hv)) == 0) continue;
@@ -2371,7 +2396,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2), vkey = _mm_set1_ps(key),
                    e4 = _mm_set1_ps(0.000004f), none = _mm_set1_ps(-kInf),
                    abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-      for (; u + 3 <= u1; u += 4) {
+      for (; u <= u1; u += 4) {
         const __m128 hv = _mm_loadu_ps(h + u);
         const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
         const __m128 valid = _mm_cmpgt_ps(v2, dy);
@@ -2663,7 +2688,7 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
                                 &status);
     if (use_index && use_shortcuts && lb_loaded() && finite_query(pq) && grid_matrix(m)) {
       std::vector<float>& h0 = piece_h0;
-      h0.resize(static_cast<std::size_t>(mi) + 1);
+      h0.resize(static_cast<std::size_t>(mi) + kPiecePad);
       if (piece_fast(pq, ya, yb, mi, h0.data())) {
         for (int u = 0; u <= mi; ++u) {
           const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
