@@ -2529,23 +2529,18 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       }
     }
   }
-  std::make_heap(heap.begin(), heap.end());
-  while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end());
-    CellCursor cc = heap.back();
-    heap.pop_back();
-    const double zm = cc.top, zr = zm + 1.0e-5 * std::fabs(zm);
-    // Neither this facet nor the cell's lower ones can lift a height here.
+  // The cells with the highest facets first, each down to where its next
+  // facet cannot lift a height it reaches.
+  std::sort(heap.begin(), heap.end(), [](const CellCursor& a, const CellCursor& b) { return b < a; });
+  for (CellCursor& cc : heap) {
     const double* cr = &room[static_cast<std::size_t>(cc.room)];
-    bool may = false;
-    for (int u = cc.u0; u <= cc.u1 && !may; ++u) may = zr + cr[u - cc.u0] > h[u];
-    if (!may) continue;
-    const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
-    if (!take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count)) return false;
-    if (++cc.j < cc.end) {
-      cc.top = g.refs[static_cast<std::size_t>(cc.j)].zmax;
-      heap.push_back(cc);
-      std::push_heap(heap.begin(), heap.end());
+    for (; cc.j < cc.end; ++cc.j) {
+      const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
+      const double zm = rf.zmax, zr = zm + 1.0e-5 * std::fabs(zm);
+      bool may = false;
+      for (int u = cc.u0; u <= cc.u1 && !may; ++u) may = zr + cr[u - cc.u0] > h[u];
+      if (!may) break;
+      if (!take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count)) return false;
     }
   }
   if (!torus) {
