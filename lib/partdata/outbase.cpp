@@ -2268,6 +2268,18 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     bx = (md * x - mb * yb) / det;
     by = (-mc * x + ma * yb) / det;
   }
+  // The axis at yu in the calculation frame.
+  double axis_ox = x, axis_sx = 0.0, axis_oy = 0.0, axis_sy = 1.0;
+  if (rot) {
+    const double det = ma * md - mb * mc;
+    axis_ox = md * x / det;
+    axis_sx = -mb / det;
+    axis_oy = -mc * x / det;
+    axis_sy = ma / det;
+  }
+  const double axis_reach =
+      std::max(std::fabs(axis_ox) + std::fabs(axis_sx) * std::max(std::fabs(ya), std::fabs(yb)),
+               std::fabs(axis_oy) + std::fabs(axis_sy) * std::max(std::fabs(ya), std::fabs(yb)));
   const double del = tol;
   auto cell_of = [&](double v, double o, int n) {
     return static_cast<int>(std::clamp(std::floor((v - o) / g.cell), 0.0, static_cast<double>(n - 1)));
@@ -2445,9 +2457,39 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     float hmin = kInf;
     for (int u = u0; u <= u1; ++u) hmin = std::min(hmin, h[u]);
     if (!(cand_bound(zmax, c.rho, q.r, dx, 0.0) > hmin)) return true;
+    // A triangle's samples lie on its plane: none gives more than the tool
+    // standing on the plane above the axis (plane_a + plane_b * yu), with
+    // room for the rounding of the samples (and for R = 0 for the 0.000004
+    // under the root of the candidate).
+    double plane_a = kInf, plane_b = 0.0;
+    if (count == 4) {
+      const float* v = &g.pts[static_cast<std::size_t>(pt) * 3];
+      if (v[9] == v[0] && v[10] == v[1] && v[11] == v[2]) {
+        const double ux = static_cast<double>(v[3]) - v[0], uy = static_cast<double>(v[4]) - v[1],
+                     uz = static_cast<double>(v[5]) - v[2];
+        const double wx = static_cast<double>(v[6]) - v[0], wy = static_cast<double>(v[7]) - v[1],
+                     wz = static_cast<double>(v[8]) - v[2];
+        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+        const double nh = std::sqrt(nx * nx + ny * ny), len = std::sqrt(nh * nh + nz * nz);
+        if (std::fabs(nz) > 0.05 * len) {
+          // The axis in the calculation frame: (ox + sx * yu, oy + sy * yu).
+          const double lift = (static_cast<double>(c.rho) * len + static_cast<double>(q.r) * nh) / std::fabs(nz);
+          const double cmax = std::max({static_cast<double>(std::fabs(v[0])), static_cast<double>(std::fabs(v[1])),
+                                        static_cast<double>(std::fabs(v[3])), static_cast<double>(std::fabs(v[4])),
+                                        static_cast<double>(std::fabs(v[6])), static_cast<double>(std::fabs(v[7])),
+                                        axis_reach});
+          const double zabs = std::max({std::fabs(v[2]), std::fabs(v[5]), std::fabs(v[8])}) + lift;
+          const double room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + cmax) * (1.0 + len / std::fabs(nz)) +
+                              4.0e-6 * (1.0 + zabs + c.rho + q.r);
+          plane_a = v[2] - (nx * (axis_ox - v[0]) + ny * (axis_oy - v[1])) / nz + lift + room;
+          plane_b = -(nx * axis_sx + ny * axis_sy) / nz;
+        }
+      }
+    }
     bool lifts = false;
     for (int u = u0; u <= u1 && !lifts; ++u) {
       const double y = yu[static_cast<std::size_t>(u)];
+      if (!(plane_a + plane_b * y > h[u])) continue;
       const double dy = std::max({0.0, b[2] - y, y - b[3]});
       if (!(dx * dx + dy * dy < rch * rch)) continue;
       lifts = cand_bound(zmax, c.rho, q.r, dx, dy) > h[u];
@@ -2532,8 +2574,15 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   // The cells with the highest facets first, each down to where its next
   // facet cannot lift a height it reaches.
   std::sort(heap.begin(), heap.end(), [](const CellCursor& a, const CellCursor& b) { return b < a; });
+  for (int pass = 0; pass < 2; ++pass)
   for (CellCursor& cc : heap) {
     const double* cr = &room[static_cast<std::size_t>(cc.room)];
+    if (pass == 0) { const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
+      const double zm = rf.zmax, zr = zm + 1.0e-5 * std::fabs(zm);
+      bool may = false;
+      for (int u = cc.u0; u <= cc.u1 && !may; ++u) may = zr + cr[u - cc.u0] > h[u];
+      if (may && !take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count)) return false;
+      continue; }
     for (; cc.j < cc.end; ++cc.j) {
       const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
       const double zm = rf.zmax, zr = zm + 1.0e-5 * std::fabs(zm);
