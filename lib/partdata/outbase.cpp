@@ -47,6 +47,7 @@ struct Tool {
 Tool tool;
 bool use_index = true;
 bool use_shortcuts = true;
+int fast_pieces = 0;  // profile pieces served by the tool's grid
 
 // Tables of the queries, rebuilt by each one.
 float facet_table[OB_MAX_PAIRS * OB_ENTRY];
@@ -2344,7 +2345,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
   }
-  const double top = cand_bound(0.0f, rho_max, q.r, 0.0, 0.0);  // above any candidate less zmax
   const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
   bool failed = false;
   auto sample = [&](float sy, float sz, float ddx, float rho) {
@@ -2520,9 +2520,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     const CFacet& f = g.facets[static_cast<std::size_t>(id)];
     if (!take(id, f.entry, f.box, f.n, f.zmax, f.pt, f.count)) return false;
   }
-  std::vector<CellCursor>& heap = piece_cells;
+  std::vector<CellCursor>& cells = piece_cells;
   std::vector<double>& room = piece_room;
-  heap.clear();
+  cells.clear();
   room.clear();
   if (cells_met) {
     for (int cy = iy0; cy <= iy1; ++cy) {
@@ -2567,29 +2567,33 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
           room.resize(static_cast<std::size_t>(cc.room));
           continue;
         }
-        heap.push_back(cc);
+        cells.push_back(cc);
       }
     }
   }
-  // The cells with the highest facets first, each down to where its next
-  // facet cannot lift a height it reaches.
-  std::sort(heap.begin(), heap.end(), [](const CellCursor& a, const CellCursor& b) { return b < a; });
-  for (int pass = 0; pass < 2; ++pass)
-  for (CellCursor& cc : heap) {
+  // The cells with the highest facets first.
+  std::sort(cells.begin(), cells.end(), [](const CellCursor& a, const CellCursor& b) { return b < a; });
+  // Whether a cell's next facet, and so any lower one of the cell, may
+  // lift a height the cell reaches.
+  auto may_lift = [&](const CellCursor& cc) {
     const double* cr = &room[static_cast<std::size_t>(cc.room)];
-    if (pass == 0) { const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
-      const double zm = rf.zmax, zr = zm + 1.0e-5 * std::fabs(zm);
-      bool may = false;
-      for (int u = cc.u0; u <= cc.u1 && !may; ++u) may = zr + cr[u - cc.u0] > h[u];
-      if (may && !take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count)) return false;
-      continue; }
-    for (; cc.j < cc.end; ++cc.j) {
-      const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
-      const double zm = rf.zmax, zr = zm + 1.0e-5 * std::fabs(zm);
-      bool may = false;
-      for (int u = cc.u0; u <= cc.u1 && !may; ++u) may = zr + cr[u - cc.u0] > h[u];
-      if (!may) break;
-      if (!take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count)) return false;
+    const double zm = g.refs[static_cast<std::size_t>(cc.j)].zmax, zr = zm + 1.0e-5 * std::fabs(zm);
+    bool may = false;
+    for (int u = cc.u0; u <= cc.u1 && !may; ++u) may = zr + cr[u - cc.u0] > h[u];
+    return may;
+  };
+  auto take_ref = [&](const CellCursor& cc) {
+    const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
+    return take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count);
+  };
+  // The highest facet of every cell first, then each cell down to where its
+  // next facet cannot lift a height.
+  for (const CellCursor& cc : cells) {
+    if (may_lift(cc) && !take_ref(cc)) return false;
+  }
+  for (CellCursor& cc : cells) {
+    for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
+      if (!take_ref(cc)) return false;
     }
   }
   if (!torus) {
@@ -2734,6 +2738,7 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
       std::vector<float>& h0 = piece_h0;
       h0.resize(static_cast<std::size_t>(mi) + kPiecePad);
       if (piece_fast(pq, ya, yb, mi, h0.data())) {
+        ++fast_pieces;
         for (int u = 0; u <= mi; ++u) {
           const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
           float* out = points + 3 * n;
@@ -2961,6 +2966,8 @@ void outblift2(const float* ref, float* points, const int* count, int* result, c
 void outb_use_index(bool on) { use_index = on; }
 
 void outb_use_shortcuts(bool on) { use_shortcuts = on; }
+
+int outb_fast_pieces() { return fast_pieces; }
 
 void outbase_reset() {
   tool = Tool{};

@@ -583,6 +583,95 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
   }
 }
 
+// Profiles with one corner radius: past a few hundred pieces the tool's own
+// grid serves them (sections from the cells along the segment, samples from
+// the highest facets first). Their heights are those of the tables and of
+// the plain scan bit for bit, on the mixed part in a turned frame and on the
+// rough part, with thickness, for every tool kind, at steps that fall on the
+// facets' edges and beside them, over pieces of one and of several.
+TEST_F(Drop, ProfilesFromTheToolGridGiveTheHeightsOfTheTables) {
+  const float tools[][2] = {{2, 3}, {3, 0}, {0, 4}, {0.5f, 1}};
+  std::vector<float> a(4000 * 3), b(4000 * 3), c(4000 * 3);
+  // The mixed part holds a facet with an undefined point: where its entry
+  // counts, the tables are built (no pieces from the tool's grid). The rough
+  // part is also taken in the turned frame; a wavy surface has slopes of
+  // every direction.
+  for (int part = 0; part < 4; ++part) {
+    float mats[32];
+    if (part == 0) {
+      mixed_part();
+      turned_frame(mats);
+    } else {
+      libbase_reset();
+      bs_reset();
+      reperes_reset();
+      const std::vector<int> ents = modelwriter::write_entities(1);
+      const std::vector<Facet> facets =
+          part == 3 ? modelwriter::wavy_part(60, 50, 45) : roughpart::make(60, 1.5f, 7);
+      ASSERT_EQ(modelwriter::write_model(modelwriter::split(facets, 120, ents, 0.25f)), 0);
+      int du = 0, ru = 0, st = -1;
+      lipiece(&du, &ru, &st);
+      ASSERT_EQ(st, 0);
+      if (part == 2) turned_frame(mats);
+    }
+    std::mt19937 rng(91 + part);
+    std::uniform_real_distribution<float> pos(-5, 65), len(0.5f, 30.0f), ang(0.0f, 6.2831853f);
+    int differ = 0, met = 0;
+    for (const auto& t : tools) {
+      tool(t[0], t[1]);
+      if (part == 0 || part == 2) rep_set(REP_CALCUL, mats);
+      const float extra = 0.25f;
+      auto segment = [&](float* s) {
+        const float x = pos(rng), y = pos(rng), l = len(rng), w = ang(rng);
+        s[0] = x;
+        s[1] = y;
+        s[2] = x + l * std::cos(w);
+        s[3] = y + l * std::sin(w);
+      };
+      for (int q = 0; q < 300; ++q) {
+        float s[4], e = extra, step = 1.0f;
+        int n = 0;
+        segment(s);
+        outbprof(&s[0], &s[1], &s[2], &s[3], &e, &step, a.data(), &n, 4000);
+      }
+      const int fast_before = outb_fast_pieces();
+      auto profiles = [&](float x1, float y1, float x2, float y2, float step) {
+        int n[3] = {-1, -2, -3};
+        float* out[3] = {a.data(), b.data(), c.data()};
+        for (int k = 0; k < 3; ++k) {
+          outb_use_index(k < 2);
+          outb_use_shortcuts(k == 0);
+          float s = step, e = extra;
+          outbprof(&x1, &y1, &x2, &y2, &e, &s, out[k], &n[k], 4000);
+        }
+        outb_use_index(true);
+        outb_use_shortcuts(true);
+        ASSERT_EQ(n[0], n[1]);
+        ASSERT_EQ(n[0], n[2]);
+        if (std::memcmp(a.data(), b.data(), static_cast<std::size_t>(n[0]) * 12) != 0 ||
+            std::memcmp(a.data(), c.data(), static_cast<std::size_t>(n[0]) * 12) != 0) {
+          ++differ;
+        }
+        for (int i = 0; i < n[0]; ++i) met += a[3 * static_cast<std::size_t>(i) + 2] > -90000.0f;
+      };
+      for (int q = 0; q < 40; ++q) {
+        float s[4];
+        segment(s);
+        profiles(s[0], s[1], s[2], s[3], (q % 3 == 0) ? 0.37f : (q % 3 == 1) ? 1.0f : 0.1f);
+      }
+      // Across the ridges of the rough part, and along it in pieces of 100.
+      for (float across : {10.3f, 31.1f, 47.6f}) {
+        profiles(across, 0.5f, across, 40.5f, 1);
+        profiles(0, across, 40, across, 0.5f);
+      }
+      profiles(-20, 3, 250, 57, 0.5f);
+      if (part > 0) EXPECT_GT(outb_fast_pieces() - fast_before, 30) << "part " << part << " tool " << t[0] << " " << t[1];
+    }
+    EXPECT_EQ(differ, 0) << "part " << part;
+    EXPECT_GT(met, 3000) << "part " << part;
+  }
+}
+
 // A ball over the top edges of two walls along X: the wall at y = 1.5 comes
 // first in the edge table, the wall at y = 1 lies under the query's Y, so
 // that its samples give a little more than their key, and reaches higher
