@@ -2169,8 +2169,10 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
 // plain scan could pause, overflow a table or read a facet from the file,
 // the tables are built after all (false).
 
-std::vector<std::uint32_t> section_marks, sample_marks;  // per facet: the piece that took it
-std::uint32_t piece_mark = 0;
+// Per facet: the piece that took its section or its samples (small, so that
+// they stay in the cache; cleared when the marks come round).
+std::vector<std::uint8_t> section_marks, sample_marks;
+std::uint8_t piece_mark = 0;
 struct CellCursor {
   float top;  // height of the cell's next facet
   int j, end;  // its next ref and the end of its refs
@@ -2252,11 +2254,11 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   }
   for (int u = mi + 1; u < mi + kPiecePad; ++u) h[u] = kInf;
   if (section_marks.size() != g.facets.size() || ++piece_mark == 0) {
-    section_marks.assign(g.facets.size(), 0u);
-    sample_marks.assign(g.facets.size(), 0u);
+    section_marks.assign(g.facets.size(), 0);
+    sample_marks.assign(g.facets.size(), 0);
     piece_mark = 1;
   }
-  const std::uint32_t mark = piece_mark;
+  const std::uint8_t mark = piece_mark;
 
   // The segment in the calculation frame.
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
