@@ -458,6 +458,12 @@ struct Grid {
   // query reads of every ref it passes.
   std::vector<std::uint32_t> first_cells;
   std::vector<int> always;  // big and wild facets, ascending
+  // Each ref's highest point, side by side (the cells' order): what a point
+  // query reads to leave a cell.
+  std::vector<float> ref_zmax;
+  // The union of the boxes of the refs of each cell (4 floats a cell; an
+  // empty cell holds inf, -inf): no ref of the cell lies nearer a point.
+  std::vector<float> cell_box;
 
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
@@ -687,6 +693,21 @@ void build_grid() {
     }
     std::copy(rs.begin(), rs.end(), g.refs.begin() + static_cast<std::ptrdiff_t>(b));
     std::copy(fs.begin(), fs.end(), g.first_cells.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+  g.ref_zmax.resize(g.refs.size());
+  for (std::size_t j = 0; j < g.refs.size(); ++j) g.ref_zmax[j] = g.refs[j].zmax;
+  g.cell_box.assign(ncells * 4, 0.0f);
+  for (std::size_t i = 0; i < ncells; ++i) {
+    float* cb = &g.cell_box[4 * i];
+    cb[0] = cb[2] = kInf;
+    cb[1] = cb[3] = -kInf;
+    for (int j = g.start[i]; j < g.start[i + 1]; ++j) {
+      const float* b = g.refs[static_cast<std::size_t>(j)].box;
+      cb[0] = std::min(cb[0], b[0]);
+      cb[1] = std::max(cb[1], b[1]);
+      cb[2] = std::min(cb[2], b[2]);
+      cb[3] = std::max(cb[3], b[3]);
+    }
   }
   g.active.assign(g.entries.size(), 0);
   g.ctx.resize(g.entries.size());
@@ -1762,6 +1783,15 @@ ToolGrid& tool_grid_for(float a, float r) {
   return t;
 }
 
+// A cell of the point walk: the bound of its refs' candidates (ub) and of
+// their candidates less their zmax (top).
+struct CellVisit {
+  double ub, top;
+  std::size_t cell;
+  int cx, cy;
+};
+std::vector<CellVisit> cell_work;
+
 bool direct_fast(const Query& q, float y, float* height) {
   Grid& g = grid;
   if (!tool_grid_due(q.a, q.r)) return false;
@@ -1840,18 +1870,41 @@ bool direct_fast(const Query& q, float y, float* height) {
     h = facet_samples(q, c, &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, torus ? nullptr : &odd);
   };
   if (cells_met) {
-    const double top = cand_bound(0.0f, rho_max, q.r, 0.0, 0.0);  // above any candidate less zmax
+    // Each cell bounds the candidates of its refs less their zmax by the
+    // sphere cut at the distance of the union of their boxes; the cells are
+    // taken by their highest bound first, so that the height rises early,
+    // and none is left to take once the next bound lies at or below it.
+    const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
+    cell_work.clear();
     for (int cy = iy0; cy <= iy1; ++cy) {
       for (int cx = ix0; cx <= ix1; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
-        for (int j = g.start[cell], je = g.start[cell + 1]; j < je; ++j) {
-          const CRef& rf = g.refs[static_cast<std::size_t>(j)];
-          if (!(static_cast<double>(rf.zmax) + top + 1.0e-5 * (1.0 + std::fabs(rf.zmax)) > h)) break;
-          const std::uint32_t first = g.first_cells[static_cast<std::size_t>(j)];
-          if (cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
-          if (cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
-          take(rf.entry, rf.box, rf.zmax, rf.pt, rf.count);
-        }
+        const int j0 = g.start[cell];
+        if (j0 == g.start[cell + 1]) continue;
+        const float* cb = &g.cell_box[4 * cell];
+        const double dx = std::max({0.0, static_cast<double>(cb[0]) - x, x - static_cast<double>(cb[1])});
+        const double dy = std::max({0.0, static_cast<double>(cb[2]) - y, y - static_cast<double>(cb[3])});
+        const double top = cand_bound(0.0f, rho_max, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room));
+        const float z0 = g.ref_zmax[static_cast<std::size_t>(j0)];
+        const double ub = static_cast<double>(z0) + top + 1.0e-5 * (1.0 + std::fabs(z0));
+        if (!(ub > h)) continue;
+        cell_work.push_back({ub, top, cell, cx, cy});
+      }
+    }
+    std::sort(cell_work.begin(), cell_work.end(),
+              [](const CellVisit& a, const CellVisit& b) { return a.ub > b.ub; });
+    const float* zs = g.ref_zmax.data();
+    for (const CellVisit& v : cell_work) {
+      if (!(v.ub > h)) break;
+      const double top = v.top;
+      for (int j = g.start[v.cell], je = g.start[v.cell + 1]; j < je; ++j) {
+        const float z = zs[j];
+        if (!(static_cast<double>(z) + top + 1.0e-5 * (1.0 + std::fabs(z)) > h)) break;
+        const std::uint32_t first = g.first_cells[static_cast<std::size_t>(j)];
+        if (v.cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+        if (v.cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+        const CRef& rf = g.refs[static_cast<std::size_t>(j)];
+        take(rf.entry, rf.box, rf.zmax, rf.pt, rf.count);
       }
     }
   }
