@@ -477,6 +477,16 @@ struct Grid {
   std::vector<std::uint64_t> cand;
   std::vector<int> row_lo, row_hi;  // cells of each row a turned query visits
   float q_emax = 0, q_eamax = 0, q_wmax = 0;  // of the entries the last query marked
+  // The entries by their boxes without rotation, in a coarse grid of their
+  // own: the entries whose box meets each cell, with the first cell of each
+  // (x | y << 16), and those whose box is no finite one (tested always).
+  float ex0 = 0, ey0 = 0, ecell = 1;
+  int enx = 0, eny = 0;
+  std::vector<int> estart, eids, ealways;
+  std::vector<std::uint32_t> efirst;
+  float base_ext = 0;        // at least every ext of base that is a number
+  std::vector<int> epick;    // entries a query without rotation tests
+  std::vector<int> marked;   // entries the last query marked, ascending or not
   std::uint32_t stamp = 0;
 };
 Grid grid;
@@ -498,6 +508,104 @@ bool grid_current() {
 // facets lets a query sweep fewer cells and lists each facet in fewer.
 constexpr double kCellFacets = 3.0;
 constexpr int kMaxCellsPerSide = 2048;
+
+// Cell of v along an axis of the entries' grid (monotone in v).
+int entry_cell(float v, float o, float cell, int n) {
+  const double f = std::floor((static_cast<double>(v) - o) / cell);
+  return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(n - 1)));
+}
+
+void build_entry_index(Grid& g) {
+  float ext[4] = {kInf, -kInf, kInf, -kInf};
+  std::size_t placed = 0;
+  auto finite_box = [](const float* b) {
+    return std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && std::isfinite(b[3]);
+  };
+  for (const CEntry& ce : g.entries) {
+    const float* b = ce.box_plain;
+    if (!finite_box(b)) continue;
+    ext[0] = std::min(ext[0], b[0]);
+    ext[1] = std::max(ext[1], b[1]);
+    ext[2] = std::min(ext[2], b[2]);
+    ext[3] = std::max(ext[3], b[3]);
+    ++placed;
+  }
+  g.enx = g.eny = 0;
+  if (placed > 0) {
+    const double w = std::max(1.0e-3, static_cast<double>(ext[1]) - ext[0]);
+    const double h = std::max(1.0e-3, static_cast<double>(ext[3]) - ext[2]);
+    const double cell = std::max({std::sqrt(w * h / static_cast<double>(placed)), w / 256, h / 256, 1.0e-3});
+    g.ex0 = ext[0];
+    g.ey0 = ext[2];
+    g.ecell = static_cast<float>(cell);
+    g.enx = std::clamp(static_cast<int>(std::ceil(w / cell)), 1, 256);
+    g.eny = std::clamp(static_cast<int>(std::ceil(h / cell)), 1, 256);
+  }
+  const std::size_t ncells = static_cast<std::size_t>(g.enx) * static_cast<std::size_t>(g.eny);
+  g.estart.assign(ncells + 1, 0);
+  auto cells_of = [&](const float* b, int* c) {
+    c[0] = entry_cell(b[0], g.ex0, g.ecell, g.enx);
+    c[1] = entry_cell(b[1], g.ex0, g.ecell, g.enx);
+    c[2] = entry_cell(b[2], g.ey0, g.ecell, g.eny);
+    c[3] = entry_cell(b[3], g.ey0, g.ecell, g.eny);
+  };
+  for (const CEntry& ce : g.entries) {
+    if (!finite_box(ce.box_plain)) continue;
+    int c[4];
+    cells_of(ce.box_plain, c);
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) ++g.estart[static_cast<std::size_t>(cy) * g.enx + cx + 1];
+    }
+  }
+  for (std::size_t i = 0; i < ncells; ++i) g.estart[i + 1] += g.estart[i];
+  g.eids.resize(static_cast<std::size_t>(g.estart[ncells]));
+  g.efirst.resize(g.eids.size());
+  std::vector<int> fill(g.estart.begin(), g.estart.end() - 1);
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    const float* b = g.entries[i].box_plain;
+    if (!finite_box(b)) {
+      g.ealways.push_back(static_cast<int>(i));
+      continue;
+    }
+    int c[4];
+    cells_of(b, c);
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) {
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.enx + cx]++);
+        g.eids[at] = static_cast<int>(i);
+        g.efirst[at] = static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[2]) << 16);
+      }
+    }
+  }
+  g.epick.reserve(g.entries.size());
+  g.marked.reserve(g.entries.size());
+}
+
+// Puts into g.epick the entries whose box without rotation may meet a
+// sampling window of the query (its window widened by the largest ext);
+// false when the entries' grid cannot tell (every entry is then tested).
+bool pick_entries(Grid& g, const Query& q) {
+  if (g.enx <= 0 || !std::isfinite(g.base_ext)) return false;
+  const float wl = q.xlow - g.base_ext, wh = q.xhigh + g.base_ext;
+  const float vl = q.ylow - g.base_ext, vh = q.yhigh + g.base_ext;
+  if (!(std::isfinite(wl) && std::isfinite(wh) && std::isfinite(vl) && std::isfinite(vh))) return false;
+  g.epick.assign(g.ealways.begin(), g.ealways.end());
+  const int ix0 = entry_cell(wl, g.ex0, g.ecell, g.enx), ix1 = entry_cell(wh, g.ex0, g.ecell, g.enx);
+  const int iy0 = entry_cell(vl, g.ey0, g.ecell, g.eny), iy1 = entry_cell(vh, g.ey0, g.ecell, g.eny);
+  // Each entry once, in the first cell of its own the query meets.
+  for (int cy = iy0; cy <= iy1; ++cy) {
+    for (int cx = ix0; cx <= ix1; ++cx) {
+      const std::size_t cell = static_cast<std::size_t>(cy) * g.enx + cx;
+      for (int j = g.estart[cell], je = g.estart[cell + 1]; j < je; ++j) {
+        const std::uint32_t first = g.efirst[static_cast<std::size_t>(j)];
+        if (cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+        if (cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+        g.epick.push_back(g.eids[static_cast<std::size_t>(j)]);
+      }
+    }
+  }
+  return true;
+}
 
 void build_grid() {
   Grid& g = grid;
@@ -600,6 +708,7 @@ void build_grid() {
     std::sort(g.entries.back().xhighs.begin(), g.entries.back().xhighs.end());
   }
   g.tol = 0.01f + 1.0e-5f * maxabs;
+  build_entry_index(g);
 
   // Cells over the extent of the grid's facets.
   float ext[4] = {kInf, -kInf, kInf, -kInf};
@@ -803,8 +912,11 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const bool rot = !no_rotation(q.m);
   if (!g.base_set || std::memcmp(&g.base_a, &q.a, sizeof q.a) != 0 ||
       std::memcmp(&g.base_r, &q.r, sizeof q.r) != 0) {
+    g.base_ext = 0.0f;
     for (std::size_t i = 0; i < g.entries.size(); ++i) {
       g.base[i] = entry_base(q.a, q.r, g.entries[i].e);
+      // An ext that is no number gives a window that no box meets.
+      if (!(g.base[i].ext <= g.base_ext)) g.base_ext = std::max(g.base_ext, g.base[i].ext);
     }
     g.base_a = q.a;
     g.base_r = q.r;
@@ -820,7 +932,12 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
   const bool turn = rot && std::fabs(ma * ma + mb * mb - 1) < 1e-5 &&
                     std::fabs(mc * mc + md * md - 1) < 1e-5 && std::fabs(ma * mc + mb * md) < 1e-5;
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+  // Without rotation the entries' grid picks those that may count.
+  const bool picked = !rot && pick_entries(g, q);
+  const std::size_t tested = picked ? g.epick.size() : g.entries.size();
+  g.marked.clear();
+  for (std::size_t k = 0; k < tested; ++k) {
+    const std::size_t i = picked ? static_cast<std::size_t>(g.epick[k]) : k;
     const CEntry& ce = g.entries[i];
     float box[4];
     if (turn && std::isfinite(ce.rad)) {
@@ -840,6 +957,7 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     entry_window(q, &c);
     if (!entry_counts(c, box)) continue;
     g.active[i] = stamp;
+    g.marked.push_back(static_cast<int>(i));
     g.ctx[i] = c;
     emax = std::max(emax, std::fabs(ce.e));
     wmax = std::max(wmax, c.ext);
@@ -856,8 +974,8 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     // Only facets that reach into the window in X are cut: those that start
     // before its end, less those that end before its start.
     pairs = 0;
-    for (std::size_t i = 0; i < g.entries.size(); ++i) {
-      if (g.active[i] != stamp) continue;
+    for (const int mi : g.marked) {
+      const std::size_t i = static_cast<std::size_t>(mi);
       const CEntry& ce = g.entries[i];
       const EntryCtx& c = g.ctx[i];
       const auto& lows = ce.xlows;
@@ -1849,9 +1967,7 @@ bool direct_fast(const Query& q, float y, float* height) {
                          cell_range(ry0, ry1, g.y0, g.ny, &iy0, &iy1);
   double samples = t.always_samples;
   float rho_max = 0.0f;
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
-    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
-  }
+  for (const int i : g.marked) rho_max = std::max(rho_max, g.ctx[static_cast<std::size_t>(i)].rho);
   if (cells_met) {
     for (int cy = iy0; cy <= iy1; ++cy) {
       for (int cx = ix0; cx <= ix1; ++cx) samples += t.cell_samples[static_cast<std::size_t>(cy) * g.nx + cx];
