@@ -437,6 +437,18 @@ struct CRef {
   float perim;          // the length of its edges
 };
 
+struct RefHead {
+  float zmax;
+  std::uint32_t first;  // as first_cells
+  float box[4];
+  int entry, pt, count;
+};
+
+struct CellHead {
+  float box[4];
+  float zmax;
+};
+
 struct Grid {
   bool built = false;
   unsigned generation = 0;
@@ -458,12 +470,13 @@ struct Grid {
   // query reads of every ref it passes.
   std::vector<std::uint32_t> first_cells;
   std::vector<int> always;  // big and wild facets, ascending
-  // Each ref's highest point, side by side (the cells' order): what a point
-  // query reads to leave a cell.
-  std::vector<float> ref_zmax;
-  // The union of the boxes of the refs of each cell (4 floats a cell; an
-  // empty cell holds inf, -inf): no ref of the cell lies nearer a point.
-  std::vector<float> cell_box;
+  // What a point query reads of each ref it passes, side by side (the
+  // cells' order): the highest point, the first cells and the box.
+  std::vector<RefHead> heads;
+  // Of each cell: the union of its refs' boxes (an empty cell holds inf,
+  // -inf), so that no ref of the cell lies nearer a point, and its first
+  // ref's highest point.
+  std::vector<CellHead> cell_heads;
 
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
@@ -803,11 +816,20 @@ void build_grid() {
     std::copy(rs.begin(), rs.end(), g.refs.begin() + static_cast<std::ptrdiff_t>(b));
     std::copy(fs.begin(), fs.end(), g.first_cells.begin() + static_cast<std::ptrdiff_t>(b));
   }
-  g.ref_zmax.resize(g.refs.size());
-  for (std::size_t j = 0; j < g.refs.size(); ++j) g.ref_zmax[j] = g.refs[j].zmax;
-  g.cell_box.assign(ncells * 4, 0.0f);
+  g.heads.resize(g.refs.size());
+  for (std::size_t j = 0; j < g.refs.size(); ++j) {
+    RefHead& hd = g.heads[j];
+    hd.zmax = g.refs[j].zmax;
+    hd.first = g.first_cells[j];
+    std::memcpy(hd.box, g.refs[j].box, sizeof hd.box);
+    hd.entry = g.refs[j].entry;
+    hd.pt = g.refs[j].pt;
+    hd.count = g.refs[j].count;
+  }
+  g.cell_heads.resize(ncells);
   for (std::size_t i = 0; i < ncells; ++i) {
-    float* cb = &g.cell_box[4 * i];
+    float* cb = g.cell_heads[i].box;
+    g.cell_heads[i].zmax = g.start[i] < g.start[i + 1] ? g.refs[static_cast<std::size_t>(g.start[i])].zmax : -kInf;
     cb[0] = cb[2] = kInf;
     cb[1] = cb[3] = -kInf;
     for (int j = g.start[i]; j < g.start[i + 1]; ++j) {
@@ -1975,14 +1997,21 @@ bool direct_fast(const Query& q, float y, float* height) {
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
   float odd = -kInf;
-  auto take = [&](int entry, const float* box, float zmax, int pt, int count) {
+  const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
+  // The bound of a facet's candidates for the sphere radius rho.
+  auto facet_bound = [&](const float* box, float zmax, float rho) {
+    const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
+    const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
+    return cand_bound(zmax, rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room));
+  };
+  // known: the facet's bound for rho_max, when already computed (else NaN).
+  auto take = [&](int entry, const float* box, float zmax, int pt, int count,
+                  double known = std::numeric_limits<double>::quiet_NaN()) {
     if (g.active[static_cast<std::size_t>(entry)] != stamp) return;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
     if (box[1] + tol < c.wxl || box[0] - tol > c.wxh || box[3] + tol < c.wyl || box[2] - tol > c.wyh) return;
-    const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
-    const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
-    const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
-    if (!(cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room)) > h)) return;
+    const double bound = c.rho == rho_max && !std::isnan(known) ? known : facet_bound(box, zmax, c.rho);
+    if (!(bound > h)) return;
     h = facet_samples(q, c, &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, torus ? nullptr : &odd);
   };
   if (cells_met) {
@@ -1990,18 +2019,14 @@ bool direct_fast(const Query& q, float y, float* height) {
     // sphere cut at the distance of the union of their boxes; the cells are
     // taken by their highest bound first, so that the height rises early,
     // and none is left to take once the next bound lies at or below it.
-    const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
     cell_work.clear();
     for (int cy = iy0; cy <= iy1; ++cy) {
       for (int cx = ix0; cx <= ix1; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
-        const int j0 = g.start[cell];
-        if (j0 == g.start[cell + 1]) continue;
-        const float* cb = &g.cell_box[4 * cell];
-        const double dx = std::max({0.0, static_cast<double>(cb[0]) - x, x - static_cast<double>(cb[1])});
-        const double dy = std::max({0.0, static_cast<double>(cb[2]) - y, y - static_cast<double>(cb[3])});
-        const double top = cand_bound(0.0f, rho_max, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room));
-        const float z0 = g.ref_zmax[static_cast<std::size_t>(j0)];
+        const CellHead& ch = g.cell_heads[cell];
+        const float z0 = ch.zmax;
+        if (!(z0 > -kInf)) continue;  // no ref
+        const double top = facet_bound(ch.box, 0.0f, rho_max);
         const double ub = static_cast<double>(z0) + top + 1.0e-5 * (1.0 + std::fabs(z0));
         if (!(ub > h)) continue;
         cell_work.push_back({ub, top, cell, cx, cy});
@@ -2009,18 +2034,49 @@ bool direct_fast(const Query& q, float y, float* height) {
     }
     std::sort(cell_work.begin(), cell_work.end(),
               [](const CellVisit& a, const CellVisit& b) { return a.ub > b.ub; });
-    const float* zs = g.ref_zmax.data();
+    // Boxes that miss the widest sampling window of the marked entries.
+    const float wxl = q.xlow - g.q_wmax, wxh = q.xhigh + g.q_wmax;
+    const float wyl = q.ylow - g.q_wmax, wyh = q.yhigh + g.q_wmax;
+    const RefHead* heads = g.heads.data();
+    const float* pts = g.pts.data();
+    // The refs of a cell that may lift the height are taken after their
+    // points have been asked for, a few at a time.
+    constexpr int kBatch = 16;
+    const RefHead* batch[kBatch];
+    double bounds[kBatch];
     for (const CellVisit& v : cell_work) {
       if (!(v.ub > h)) break;
       const double top = v.top;
-      for (int j = g.start[v.cell], je = g.start[v.cell + 1]; j < je; ++j) {
-        const float z = zs[j];
-        if (!(static_cast<double>(z) + top + 1.0e-5 * (1.0 + std::fabs(z)) > h)) break;
-        const std::uint32_t first = g.first_cells[static_cast<std::size_t>(j)];
-        if (v.cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
-        if (v.cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
-        const CRef& rf = g.refs[static_cast<std::size_t>(j)];
-        take(rf.entry, rf.box, rf.zmax, rf.pt, rf.count);
+      int j = g.start[v.cell];
+      const int je = g.start[v.cell + 1];
+      bool more = true;
+      while (more) {
+        int nb = 0;
+        for (; j < je && nb < kBatch; ++j) {
+          const RefHead& hd = heads[j];
+          const float z = hd.zmax;
+          if (!(static_cast<double>(z) + top + 1.0e-5 * (1.0 + std::fabs(z)) > h)) {
+            more = false;
+            break;
+          }
+          const std::uint32_t first = hd.first;
+          if (v.cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+          if (v.cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+          const float* box = hd.box;
+          if (box[1] + tol < wxl || box[0] - tol > wxh || box[3] + tol < wyl || box[2] - tol > wyh) continue;
+          const double bound = facet_bound(box, z, rho_max);
+          if (!(bound > h)) continue;
+          const float* p = pts + static_cast<std::size_t>(hd.pt) * 3;
+          __builtin_prefetch(p);
+          __builtin_prefetch(p + 3 * hd.count - 1);
+          bounds[nb] = bound;
+          batch[nb++] = &hd;
+        }
+        if (j >= je) more = false;
+        for (int k = 0; k < nb; ++k) {
+          const RefHead& hd = *batch[k];
+          take(hd.entry, hd.box, hd.zmax, hd.pt, hd.count, bounds[k]);
+        }
       }
     }
   }
