@@ -1786,6 +1786,7 @@ struct ToolGrid {
   float a = 0, r = 0;
   std::vector<float> obox;           // offset box of each facet (4 floats; grid facets)
   std::vector<int> start, ids;       // facets whose offset box meets each cell
+  std::vector<float> id_box;         // the offset box of each of ids, side by side
   std::vector<int> always;           // facets whose offset box covers many cells
   std::vector<double> cell_samples;  // samples the refs of each cell can give at most
   double always_samples = 0;
@@ -1889,6 +1890,7 @@ ToolGrid& tool_grid_for(float a, float r) {
   }
   for (std::size_t i = 0; i < ncells; ++i) t.start[i + 1] += t.start[i];
   t.ids.resize(static_cast<std::size_t>(t.start[ncells]));
+  t.id_box.resize(4 * t.ids.size());
   std::vector<int> fill(t.start.begin(), t.start.end() - 1);
   for (std::size_t i = 0; i < nf; ++i) {
     const CFacet& f = g.facets[i];
@@ -1901,7 +1903,9 @@ ToolGrid& tool_grid_for(float a, float r) {
     cells(&t.obox[4 * i], cc);
     for (int cy = cc[2]; cy <= cc[3]; ++cy) {
       for (int cx = cc[0]; cx <= cc[1]; ++cx) {
-        t.ids[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] = static_cast<int>(i);
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++);
+        t.ids[at] = static_cast<int>(i);
+        std::memcpy(&t.id_box[4 * at], &t.obox[4 * i], 4 * sizeof(float));
       }
     }
   }
@@ -1962,6 +1966,8 @@ bool direct_fast(const Query& q, float y, float* height) {
     const int cy = std::clamp(static_cast<int>(std::floor((static_cast<double>(y) - g.y0) / g.cell)), 0, g.ny - 1);
     const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
     for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
+      const float* ob = &t.id_box[4 * static_cast<std::size_t>(j)];
+      if (!(x >= ob[0] && x <= ob[1] && y >= ob[2] && y <= ob[3])) continue;
       if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
     }
     for (int id : t.always) {
@@ -2029,6 +2035,7 @@ bool direct_fast(const Query& q, float y, float* height) {
         const double top = facet_bound(ch.box, 0.0f, rho_max);
         const double ub = static_cast<double>(z0) + top + 1.0e-5 * (1.0 + std::fabs(z0));
         if (!(ub > h)) continue;
+        __builtin_prefetch(&g.heads[static_cast<std::size_t>(g.start[cell])]);
         cell_work.push_back({ub, top, cell, cx, cy});
       }
     }
