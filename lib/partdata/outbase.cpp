@@ -438,6 +438,18 @@ struct CRef {
   float perim;          // the length of its edges
 };
 
+struct RefHead {
+  float zmax;
+  std::uint32_t first;  // as first_cells
+  float box[4];
+  int entry, pt, count;
+};
+
+struct CellHead {
+  float box[4];
+  float zmax;
+};
+
 struct Grid {
   bool built = false;
   unsigned generation = 0;
@@ -459,6 +471,13 @@ struct Grid {
   // query reads of every ref it passes.
   std::vector<std::uint32_t> first_cells;
   std::vector<int> always;  // big and wild facets, ascending
+  // What a point query reads of each ref it passes, side by side (the
+  // cells' order): the highest point, the first cells and the box.
+  std::vector<RefHead> heads;
+  // Of each cell: the union of its refs' boxes (an empty cell holds inf,
+  // -inf), so that no ref of the cell lies nearer a point, and its first
+  // ref's highest point.
+  std::vector<CellHead> cell_heads;
 
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
@@ -472,6 +491,16 @@ struct Grid {
   std::vector<std::uint64_t> cand;
   std::vector<int> row_lo, row_hi;  // cells of each row a turned query visits
   float q_emax = 0, q_eamax = 0, q_wmax = 0;  // of the entries the last query marked
+  // The entries by their boxes without rotation, in a coarse grid of their
+  // own: the entries whose box meets each cell, with the first cell of each
+  // (x | y << 16), and those whose box is no finite one (tested always).
+  float ex0 = 0, ey0 = 0, ecell = 1;
+  int enx = 0, eny = 0;
+  std::vector<int> estart, eids, ealways;
+  std::vector<std::uint32_t> efirst;
+  float base_ext = 0;        // at least every ext of base that is a number
+  std::vector<int> epick;    // entries a query without rotation tests
+  std::vector<int> marked;   // entries the last query marked, ascending or not
   std::uint32_t stamp = 0;
 };
 Grid grid;
@@ -493,6 +522,104 @@ bool grid_current() {
 // facets lets a query sweep fewer cells and lists each facet in fewer.
 constexpr double kCellFacets = 3.0;
 constexpr int kMaxCellsPerSide = 2048;
+
+// Cell of v along an axis of the entries' grid (monotone in v).
+int entry_cell(float v, float o, float cell, int n) {
+  const double f = std::floor((static_cast<double>(v) - o) / cell);
+  return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(n - 1)));
+}
+
+void build_entry_index(Grid& g) {
+  float ext[4] = {kInf, -kInf, kInf, -kInf};
+  std::size_t placed = 0;
+  auto finite_box = [](const float* b) {
+    return std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && std::isfinite(b[3]);
+  };
+  for (const CEntry& ce : g.entries) {
+    const float* b = ce.box_plain;
+    if (!finite_box(b)) continue;
+    ext[0] = std::min(ext[0], b[0]);
+    ext[1] = std::max(ext[1], b[1]);
+    ext[2] = std::min(ext[2], b[2]);
+    ext[3] = std::max(ext[3], b[3]);
+    ++placed;
+  }
+  g.enx = g.eny = 0;
+  if (placed > 0) {
+    const double w = std::max(1.0e-3, static_cast<double>(ext[1]) - ext[0]);
+    const double h = std::max(1.0e-3, static_cast<double>(ext[3]) - ext[2]);
+    const double cell = std::max({std::sqrt(w * h / static_cast<double>(placed)), w / 256, h / 256, 1.0e-3});
+    g.ex0 = ext[0];
+    g.ey0 = ext[2];
+    g.ecell = static_cast<float>(cell);
+    g.enx = std::clamp(static_cast<int>(std::ceil(w / cell)), 1, 256);
+    g.eny = std::clamp(static_cast<int>(std::ceil(h / cell)), 1, 256);
+  }
+  const std::size_t ncells = static_cast<std::size_t>(g.enx) * static_cast<std::size_t>(g.eny);
+  g.estart.assign(ncells + 1, 0);
+  auto cells_of = [&](const float* b, int* c) {
+    c[0] = entry_cell(b[0], g.ex0, g.ecell, g.enx);
+    c[1] = entry_cell(b[1], g.ex0, g.ecell, g.enx);
+    c[2] = entry_cell(b[2], g.ey0, g.ecell, g.eny);
+    c[3] = entry_cell(b[3], g.ey0, g.ecell, g.eny);
+  };
+  for (const CEntry& ce : g.entries) {
+    if (!finite_box(ce.box_plain)) continue;
+    int c[4];
+    cells_of(ce.box_plain, c);
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) ++g.estart[static_cast<std::size_t>(cy) * g.enx + cx + 1];
+    }
+  }
+  for (std::size_t i = 0; i < ncells; ++i) g.estart[i + 1] += g.estart[i];
+  g.eids.resize(static_cast<std::size_t>(g.estart[ncells]));
+  g.efirst.resize(g.eids.size());
+  std::vector<int> fill(g.estart.begin(), g.estart.end() - 1);
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    const float* b = g.entries[i].box_plain;
+    if (!finite_box(b)) {
+      g.ealways.push_back(static_cast<int>(i));
+      continue;
+    }
+    int c[4];
+    cells_of(b, c);
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) {
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.enx + cx]++);
+        g.eids[at] = static_cast<int>(i);
+        g.efirst[at] = static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[2]) << 16);
+      }
+    }
+  }
+  g.epick.reserve(g.entries.size());
+  g.marked.reserve(g.entries.size());
+}
+
+// Puts into g.epick the entries whose box without rotation may meet a
+// sampling window of the query (its window widened by the largest ext);
+// false when the entries' grid cannot tell (every entry is then tested).
+bool pick_entries(Grid& g, const Query& q) {
+  if (g.enx <= 0 || !std::isfinite(g.base_ext)) return false;
+  const float wl = q.xlow - g.base_ext, wh = q.xhigh + g.base_ext;
+  const float vl = q.ylow - g.base_ext, vh = q.yhigh + g.base_ext;
+  if (!(std::isfinite(wl) && std::isfinite(wh) && std::isfinite(vl) && std::isfinite(vh))) return false;
+  g.epick.assign(g.ealways.begin(), g.ealways.end());
+  const int ix0 = entry_cell(wl, g.ex0, g.ecell, g.enx), ix1 = entry_cell(wh, g.ex0, g.ecell, g.enx);
+  const int iy0 = entry_cell(vl, g.ey0, g.ecell, g.eny), iy1 = entry_cell(vh, g.ey0, g.ecell, g.eny);
+  // Each entry once, in the first cell of its own the query meets.
+  for (int cy = iy0; cy <= iy1; ++cy) {
+    for (int cx = ix0; cx <= ix1; ++cx) {
+      const std::size_t cell = static_cast<std::size_t>(cy) * g.enx + cx;
+      for (int j = g.estart[cell], je = g.estart[cell + 1]; j < je; ++j) {
+        const std::uint32_t first = g.efirst[static_cast<std::size_t>(j)];
+        if (cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+        if (cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+        g.epick.push_back(g.eids[static_cast<std::size_t>(j)]);
+      }
+    }
+  }
+  return true;
+}
 
 void build_grid() {
   Grid& g = grid;
@@ -595,6 +722,7 @@ void build_grid() {
     std::sort(g.entries.back().xhighs.begin(), g.entries.back().xhighs.end());
   }
   g.tol = 0.01f + 1.0e-5f * maxabs;
+  build_entry_index(g);
 
   // Cells over the extent of the grid's facets.
   float ext[4] = {kInf, -kInf, kInf, -kInf};
@@ -688,6 +816,30 @@ void build_grid() {
     }
     std::copy(rs.begin(), rs.end(), g.refs.begin() + static_cast<std::ptrdiff_t>(b));
     std::copy(fs.begin(), fs.end(), g.first_cells.begin() + static_cast<std::ptrdiff_t>(b));
+  }
+  g.heads.resize(g.refs.size());
+  for (std::size_t j = 0; j < g.refs.size(); ++j) {
+    RefHead& hd = g.heads[j];
+    hd.zmax = g.refs[j].zmax;
+    hd.first = g.first_cells[j];
+    std::memcpy(hd.box, g.refs[j].box, sizeof hd.box);
+    hd.entry = g.refs[j].entry;
+    hd.pt = g.refs[j].pt;
+    hd.count = g.refs[j].count;
+  }
+  g.cell_heads.resize(ncells);
+  for (std::size_t i = 0; i < ncells; ++i) {
+    float* cb = g.cell_heads[i].box;
+    g.cell_heads[i].zmax = g.start[i] < g.start[i + 1] ? g.refs[static_cast<std::size_t>(g.start[i])].zmax : -kInf;
+    cb[0] = cb[2] = kInf;
+    cb[1] = cb[3] = -kInf;
+    for (int j = g.start[i]; j < g.start[i + 1]; ++j) {
+      const float* b = g.refs[static_cast<std::size_t>(j)].box;
+      cb[0] = std::min(cb[0], b[0]);
+      cb[1] = std::max(cb[1], b[1]);
+      cb[2] = std::min(cb[2], b[2]);
+      cb[3] = std::max(cb[3], b[3]);
+    }
   }
   g.active.assign(g.entries.size(), 0);
   g.ctx.resize(g.entries.size());
@@ -878,8 +1030,11 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const bool rot = !no_rotation(q.m);
   if (!g.base_set || std::memcmp(&g.base_a, &q.a, sizeof q.a) != 0 ||
       std::memcmp(&g.base_r, &q.r, sizeof q.r) != 0) {
+    g.base_ext = 0.0f;
     for (std::size_t i = 0; i < g.entries.size(); ++i) {
       g.base[i] = entry_base(q.a, q.r, g.entries[i].e);
+      // An ext that is no number gives a window that no box meets.
+      if (!(g.base[i].ext <= g.base_ext)) g.base_ext = std::max(g.base_ext, g.base[i].ext);
     }
     g.base_a = q.a;
     g.base_r = q.r;
@@ -895,7 +1050,12 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
   const bool turn = rot && std::fabs(ma * ma + mb * mb - 1) < 1e-5 &&
                     std::fabs(mc * mc + md * md - 1) < 1e-5 && std::fabs(ma * mc + mb * md) < 1e-5;
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+  // Without rotation the entries' grid picks those that may count.
+  const bool picked = !rot && pick_entries(g, q);
+  const std::size_t tested = picked ? g.epick.size() : g.entries.size();
+  g.marked.clear();
+  for (std::size_t k = 0; k < tested; ++k) {
+    const std::size_t i = picked ? static_cast<std::size_t>(g.epick[k]) : k;
     const CEntry& ce = g.entries[i];
     float box[4];
     if (turn && std::isfinite(ce.rad)) {
@@ -915,6 +1075,7 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     entry_window(q, &c);
     if (!entry_counts(c, box)) continue;
     g.active[i] = stamp;
+    g.marked.push_back(static_cast<int>(i));
     g.ctx[i] = c;
     emax = std::max(emax, std::fabs(ce.e));
     wmax = std::max(wmax, c.ext);
@@ -935,8 +1096,8 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     // Only facets that reach into the window in X are cut: those that start
     // before its end, less those that end before its start.
     pairs = 0;
-    for (std::size_t i = 0; i < g.entries.size(); ++i) {
-      if (g.active[i] != stamp) continue;
+    for (const int mi : g.marked) {
+      const std::size_t i = static_cast<std::size_t>(mi);
       const CEntry& ce = g.entries[i];
       const EntryCtx& c = g.ctx[i];
       const auto& lows = ce.xlows;
@@ -1658,6 +1819,7 @@ struct ToolGrid {
   float a = 0, r = 0;
   std::vector<float> obox;           // offset box of each facet (4 floats; grid facets)
   std::vector<int> start, ids;       // facets whose offset box meets each cell
+  std::vector<float> id_box;         // the offset box of each of ids, side by side
   std::vector<int> always;           // facets whose offset box covers many cells
   std::vector<double> cell_samples;  // samples the refs of each cell can give at most
   double always_samples = 0;
@@ -1761,6 +1923,7 @@ ToolGrid& tool_grid_for(float a, float r) {
   }
   for (std::size_t i = 0; i < ncells; ++i) t.start[i + 1] += t.start[i];
   t.ids.resize(static_cast<std::size_t>(t.start[ncells]));
+  t.id_box.resize(4 * t.ids.size());
   std::vector<int> fill(t.start.begin(), t.start.end() - 1);
   for (std::size_t i = 0; i < nf; ++i) {
     const CFacet& f = g.facets[i];
@@ -1773,7 +1936,9 @@ ToolGrid& tool_grid_for(float a, float r) {
     cells(&t.obox[4 * i], cc);
     for (int cy = cc[2]; cy <= cc[3]; ++cy) {
       for (int cx = cc[0]; cx <= cc[1]; ++cx) {
-        t.ids[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] = static_cast<int>(i);
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++);
+        t.ids[at] = static_cast<int>(i);
+        std::memcpy(&t.id_box[4 * at], &t.obox[4 * i], 4 * sizeof(float));
       }
     }
   }
@@ -1794,6 +1959,15 @@ ToolGrid& tool_grid_for(float a, float r) {
   t.built = true;
   return t;
 }
+
+// A cell of the point walk: the bound of its refs' candidates (ub) and of
+// their candidates less their zmax (top).
+struct CellVisit {
+  double ub, top;
+  std::size_t cell;
+  int cx, cy;
+};
+std::vector<CellVisit> cell_work;
 
 bool direct_fast(const Query& q, float y, float* height) {
   Grid& g = grid;
@@ -1825,6 +1999,8 @@ bool direct_fast(const Query& q, float y, float* height) {
     const int cy = std::clamp(static_cast<int>(std::floor((static_cast<double>(y) - g.y0) / g.cell)), 0, g.ny - 1);
     const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
     for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
+      const float* ob = &t.id_box[4 * static_cast<std::size_t>(j)];
+      if (!(x >= ob[0] && x <= ob[1] && y >= ob[2] && y <= ob[3])) continue;
       if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
     }
     for (int id : t.always) {
@@ -1852,9 +2028,7 @@ bool direct_fast(const Query& q, float y, float* height) {
                          cell_range(ry0, ry1, g.y0, g.ny, &iy0, &iy1);
   double samples = t.always_samples;
   float rho_max = 0.0f;
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
-    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
-  }
+  for (const int i : g.marked) rho_max = std::max(rho_max, g.ctx[static_cast<std::size_t>(i)].rho);
   if (cells_met) {
     for (int cy = iy0; cy <= iy1; ++cy) {
       for (int cx = ix0; cx <= ix1; ++cx) samples += t.cell_samples[static_cast<std::size_t>(cy) * g.nx + cx];
@@ -1862,28 +2036,86 @@ bool direct_fast(const Query& q, float y, float* height) {
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
   float odd = -kInf;
-  auto take = [&](int entry, const float* box, float zmax, int pt, int count) {
+  const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
+  // The bound of a facet's candidates for the sphere radius rho.
+  auto facet_bound = [&](const float* box, float zmax, float rho) {
+    const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
+    const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
+    return cand_bound(zmax, rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room));
+  };
+  // known: the facet's bound for rho_max, when already computed (else NaN).
+  auto take = [&](int entry, const float* box, float zmax, int pt, int count,
+                  double known = std::numeric_limits<double>::quiet_NaN()) {
     if (g.active[static_cast<std::size_t>(entry)] != stamp) return;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
     if (box[1] + tol < c.wxl || box[0] - tol > c.wxh || box[3] + tol < c.wyl || box[2] - tol > c.wyh) return;
-    const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
-    const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
-    const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
-    if (!(cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room)) > h)) return;
+    const double bound = c.rho == rho_max && !std::isnan(known) ? known : facet_bound(box, zmax, c.rho);
+    if (!(bound > h)) return;
     h = facet_samples(q, c, &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, torus ? nullptr : &odd);
   };
   if (cells_met) {
-    const double top = cand_bound(0.0f, rho_max, q.r, 0.0, 0.0);  // above any candidate less zmax
+    // Each cell bounds the candidates of its refs less their zmax by the
+    // sphere cut at the distance of the union of their boxes; the cells are
+    // taken by their highest bound first, so that the height rises early,
+    // and none is left to take once the next bound lies at or below it.
+    cell_work.clear();
     for (int cy = iy0; cy <= iy1; ++cy) {
       for (int cx = ix0; cx <= ix1; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
-        for (int j = g.start[cell], je = g.start[cell + 1]; j < je; ++j) {
-          const CRef& rf = g.refs[static_cast<std::size_t>(j)];
-          if (!(static_cast<double>(rf.zmax) + top + 1.0e-5 * (1.0 + std::fabs(rf.zmax)) > h)) break;
-          const std::uint32_t first = g.first_cells[static_cast<std::size_t>(j)];
-          if (cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
-          if (cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
-          take(rf.entry, rf.box, rf.zmax, rf.pt, rf.count);
+        const CellHead& ch = g.cell_heads[cell];
+        const float z0 = ch.zmax;
+        if (!(z0 > -kInf)) continue;  // no ref
+        const double top = facet_bound(ch.box, 0.0f, rho_max);
+        const double ub = static_cast<double>(z0) + top + 1.0e-5 * (1.0 + std::fabs(z0));
+        if (!(ub > h)) continue;
+        __builtin_prefetch(&g.heads[static_cast<std::size_t>(g.start[cell])]);
+        cell_work.push_back({ub, top, cell, cx, cy});
+      }
+    }
+    std::sort(cell_work.begin(), cell_work.end(),
+              [](const CellVisit& a, const CellVisit& b) { return a.ub > b.ub; });
+    // Boxes that miss the widest sampling window of the marked entries.
+    const float wxl = q.xlow - g.q_wmax, wxh = q.xhigh + g.q_wmax;
+    const float wyl = q.ylow - g.q_wmax, wyh = q.yhigh + g.q_wmax;
+    const RefHead* heads = g.heads.data();
+    const float* pts = g.pts.data();
+    // The refs of a cell that may lift the height are taken after their
+    // points have been asked for, a few at a time.
+    constexpr int kBatch = 16;
+    const RefHead* batch[kBatch];
+    double bounds[kBatch];
+    for (const CellVisit& v : cell_work) {
+      if (!(v.ub > h)) break;
+      const double top = v.top;
+      int j = g.start[v.cell];
+      const int je = g.start[v.cell + 1];
+      bool more = true;
+      while (more) {
+        int nb = 0;
+        for (; j < je && nb < kBatch; ++j) {
+          const RefHead& hd = heads[j];
+          const float z = hd.zmax;
+          if (!(static_cast<double>(z) + top + 1.0e-5 * (1.0 + std::fabs(z)) > h)) {
+            more = false;
+            break;
+          }
+          const std::uint32_t first = hd.first;
+          if (v.cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+          if (v.cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+          const float* box = hd.box;
+          if (box[1] + tol < wxl || box[0] - tol > wxh || box[3] + tol < wyl || box[2] - tol > wyh) continue;
+          const double bound = facet_bound(box, z, rho_max);
+          if (!(bound > h)) continue;
+          const float* p = pts + static_cast<std::size_t>(hd.pt) * 3;
+          __builtin_prefetch(p);
+          __builtin_prefetch(p + 3 * hd.count - 1);
+          bounds[nb] = bound;
+          batch[nb++] = &hd;
+        }
+        if (j >= je) more = false;
+        for (int k = 0; k < nb; ++k) {
+          const RefHead& hd = *batch[k];
+          take(hd.entry, hd.box, hd.zmax, hd.pt, hd.count, bounds[k]);
         }
       }
     }

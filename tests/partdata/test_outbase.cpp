@@ -767,6 +767,112 @@ TEST_F(Drop, ShortcutsLeaveSamplesBelowTheSections) {
   EXPECT_LT(above, 110);
 }
 
+// A ball over a small level square under the point, ringed by many steep
+// slivers that rise from below the square's level, a little away from the
+// point, to high above it near the tool's reach: the slivers' highest points
+// lie well above the square, but only the square's edge samples lift the
+// tool above the square's section, whatever the number of slivers that the
+// point query must look at first. Far facets make the grid coarse, so that
+// all of them share a cell.
+TEST_F(Drop, ManyHigherFacetsBeforeTheOneThatHoldsTheToolUp) {
+  std::vector<Facet> facets;
+  for (const float c : {-100.0f, 100.0f}) {
+    for (const float d : {-100.0f, 100.0f}) facets.push_back(square(c, d, 0.5f, -50));
+  }
+  facets.push_back(square(-0.1f, -0.1f, 0.2f, 0));
+  constexpr int kSlivers = 40;
+  for (int k = 0; k < kSlivers; ++k) {
+    const float t = 6.2831853f * (static_cast<float>(k) + 0.5f) / kSlivers;
+    const float c = std::cos(t), s = std::sin(t);
+    // Below the sphere cap of the tool's samples: z + sqrt(3.06^2 - d^2)
+    // stays under 3 along it.
+    facets.push_back(modelwriter::facet({{1.0f * c, 1.0f * s, -2},
+                                         {2.95f * c - 0.02f * s, 2.95f * s + 0.02f * c, 2},
+                                         {2.95f * c + 0.02f * s, 2.95f * s - 0.02f * c, 2}}));
+  }
+  model({grp(facets)}, 3, 0);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> near(-0.05f, 0.05f);
+  int differ = 0, held = 0;
+  // Past a few hundred queries with one radius the tool's own grid serves
+  // them.
+  for (int q = 0; q < 400; ++q) {
+    const float x = near(rng), y = near(rng);
+    float h[2];
+    int st[2] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+      outb_use_index(k == 0);
+      float xx = x, yy = y, extra = 0;
+      outbzpt(&xx, &yy, &extra, &h[k], &st[k]);
+    }
+    outb_use_index(true);
+    EXPECT_TRUE(st[0] == 0 && st[1] == 0);
+    if (std::memcmp(&h[0], &h[1], 4) != 0) ++differ;
+    if (h[1] > 3.001f && h[1] < 3.07f) ++held;
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(held, 400);  // the square's samples, not its section nor the slivers
+}
+
+// Walls of one facet each, every one an index entry of its own, in a row
+// along X or a column along Y, lie just beyond the query's window
+// (half-width A + R around the point) in X or in Y, by less than the reach
+// of their edge samples: only those samples hold the tool up. Wherever the
+// walls lie along the row, every query meets its wall, and the shortcuts
+// (also once the tool's own grid serves them) give the heights of the plain
+// scan.
+TEST_F(Drop, EntriesJustBeyondTheWindowHoldTheToolUp) {
+  // Tool (corner radius, radius) and how far beyond the window its samples
+  // still reach (sample spheres of radius A + 0.06, at least 0.2, on the
+  // walls' top edges).
+  struct Case {
+    float rc, r;
+    std::vector<float> beyond;
+  };
+  const Case cases[] = {{3, 0, {0.005f, 0.015f, 0.03f, 0.045f, 0.055f}},
+                        {0, 3, {0.02f, 0.06f, 0.1f, 0.14f, 0.19f}},
+                        // Samples a third of the wall's length from the point.
+                        {1, 2, {0.005f, 0.01f, 0.02f, 0.03f, 0.035f}}};
+  constexpr int kWalls = 120;
+  for (const bool across : {true, false}) {
+    // across: top edges along Y, beyond the window in X.
+    std::vector<Group> groups;
+    for (int i = 0; i < kWalls; ++i) {
+      const float u = 10.0f * static_cast<float>(i);
+      groups.push_back(grp({across ? modelwriter::facet({{u, -1, -5}, {u, 1, -5}, {u, 1, 0}, {u, -1, 0}})
+                                   : modelwriter::facet({{-1, u, -5}, {1, u, -5}, {1, u, 0}, {-1, u, 0}})}));
+    }
+    model(groups, 0, 0);
+    for (const Case& c : cases) {
+      tool(c.rc, c.r);
+      const float reach = c.rc + c.r;
+      int differ = 0, empty = 0, asked = 0;
+      for (int i = 0; i < kWalls; ++i) {
+        for (const float d : c.beyond) {
+          for (const float side : {-1.0f, 1.0f}) {
+            const float u = 10.0f * static_cast<float>(i) + side * (reach + d);
+            const float x = across ? u : 0.0f, y = across ? 0.0f : u;
+            float h[2];
+            int st[2] = {-1, -1};
+            for (int k = 0; k < 2; ++k) {
+              outb_use_index(k == 0);
+              float xx = x, yy = y, extra = 0;
+              outbzpt(&xx, &yy, &extra, &h[k], &st[k]);
+            }
+            outb_use_index(true);
+            ++asked;
+            EXPECT_TRUE(st[0] == 0 && st[1] == 0);
+            if (std::memcmp(&h[0], &h[1], 4) != 0) ++differ;
+            if (!(h[1] > -90000)) ++empty;
+          }
+        }
+      }
+      EXPECT_EQ(differ, 0) << c.rc << " " << c.r << " " << across << " of " << asked;
+      EXPECT_EQ(empty, 0) << c.rc << " " << c.r << " " << across << " of " << asked;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
