@@ -665,7 +665,9 @@ TEST_F(Drop, ProfilesFromTheToolGridGiveTheHeightsOfTheTables) {
         profiles(0, across, 40, across, 0.5f);
       }
       profiles(-20, 3, 250, 57, 0.5f);
-      if (part > 0) EXPECT_GT(outb_fast_pieces() - fast_before, 30) << "part " << part << " tool " << t[0] << " " << t[1];
+      if (part > 0) {
+        EXPECT_GT(outb_fast_pieces() - fast_before, 30) << "part " << part << " tool " << t[0] << " " << t[1];
+      }
     }
     EXPECT_EQ(differ, 0) << "part " << part;
     EXPECT_GT(met, 3000) << "part " << part;
