@@ -1050,6 +1050,13 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
   const bool turn = rot && std::fabs(ma * ma + mb * mb - 1) < 1e-5 &&
                     std::fabs(mc * mc + md * md - 1) < 1e-5 && std::fabs(ma * mc + mb * md) < 1e-5;
+  // The windows of every entry lie in these (base_ext bounds every ext that
+  // is a number; the room covers the rounding of the windows).
+  const double wroom = 1.0e-5 * (1.0 + std::fabs(q.xlow) + std::fabs(q.xhigh) + std::fabs(q.ylow) +
+                                 std::fabs(q.yhigh) + g.base_ext);
+  const double wx0 = static_cast<double>(q.xlow) - g.base_ext - wroom, wx1 = static_cast<double>(q.xhigh) + g.base_ext + wroom;
+  const double wy0 = static_cast<double>(q.ylow) - g.base_ext - wroom, wy1 = static_cast<double>(q.yhigh) + g.base_ext + wroom;
+  const bool wide_ok = std::isfinite(wx0) && std::isfinite(wx1) && std::isfinite(wy0) && std::isfinite(wy1);
   // Without rotation the entries' grid picks those that may count.
   const bool picked = !rot && pick_entries(g, q);
   const std::size_t tested = picked ? g.epick.size() : g.entries.size();
@@ -1059,9 +1066,20 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     const CEntry& ce = g.entries[i];
     float box[4];
     if (turn && std::isfinite(ce.rad)) {
+      // First against the windows widened by the largest ext.
+      const double px = ma * ce.cx + mb * ce.cy, py = mc * ce.cx + md * ce.cy;
+      if (wide_ok) {
+        // The box without rotation turned: its centre and half sides.
+        const float* bp = ce.box_plain;
+        const double hx = (static_cast<double>(bp[1]) - bp[0]) / 2, hy = (static_cast<double>(bp[3]) - bp[2]) / 2;
+        const double ox = (static_cast<double>(bp[0]) + bp[1]) / 2, oy = (static_cast<double>(bp[2]) + bp[3]) / 2;
+        const double room = 1.0e-4 * (1.0 + std::fabs(ox) + std::fabs(oy) + hx + hy);
+        const double bx = ma * ox + mb * oy, by = mc * ox + md * oy;
+        const double ax = std::fabs(ma) * hx + std::fabs(mb) * hy + room, ay = std::fabs(mc) * hx + std::fabs(md) * hy + room;
+        if (bx + ax < wx0 || bx - ax > wx1 || by + ay < wy0 || by - ay > wy1) continue;
+      }
       EntryCtx c = g.base[i];
       entry_window(q, &c);
-      const double px = ma * ce.cx + mb * ce.cy, py = mc * ce.cx + md * ce.cy;
       const double ex = std::max({static_cast<double>(c.wxl) - px, 0.0, px - c.wxh});
       const double ey = std::max({static_cast<double>(c.wyl) - py, 0.0, py - c.wyh});
       if (ex * ex + ey * ey > static_cast<double>(ce.rad) * ce.rad) continue;
@@ -2410,9 +2428,13 @@ struct CellCursor {
   int j, end;  // its next ref and the end of its refs
   int u0, u1;  // the samples of the piece the cell's facets may reach
   int room;    // where the cell's bounds of those samples start in piece_room
-  bool operator<(const CellCursor& o) const { return top < o.top; }
 };
 std::vector<CellCursor> piece_cells;
+struct CellOrder {
+  float top;
+  int cell;
+};
+std::vector<CellOrder> piece_order;
 // For each cell and each sample it may reach: above any candidate there of
 // a sample in the cell, less the sample's height.
 std::vector<double> piece_room;
@@ -2681,7 +2703,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     float b[4];
     facet_query_box(box, q.m, rot, tol, b);
     if (b[1] < c.wxl || b[0] > c.wxh || b[3] < c.wyl || b[2] > c.wyh) return true;
-    const double dx = std::max({0.0, static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])});
+    const double dx = std::max(0.0, std::max(static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])));
     // Beyond this distance from the axis no sample of the facet reaches it.
     const double rch = static_cast<double>(torus ? c.rho + q.r : c.rho) + 0.001;
     if (!(dx < rch)) return true;
@@ -2724,7 +2746,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     for (int u = u0; u <= u1 && !lifts; ++u) {
       const double y = yu[static_cast<std::size_t>(u)];
       if (!(plane_a + plane_b * y > h[u])) continue;
-      const double dy = std::max({0.0, b[2] - y, y - b[3]});
+      const double dy = std::max(0.0, std::max(b[2] - y, y - b[3]));
       if (!(dx * dx + dy * dy < rch * rch)) continue;
       lifts = cand_bound(zmax, c.rho, q.r, dx, dy) > h[u];
     }
@@ -2757,7 +2779,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   std::vector<CellCursor>& cells = piece_cells;
   std::vector<double>& room = piece_room;
   cells.clear();
-  room.clear();
+  std::size_t used = 0;
   if (cells_met) {
     for (int cy = iy0; cy <= iy1; ++cy) {
       const double Y0 = g.y0 + static_cast<double>(cy) * g.cell - tol, Y1 = Y0 + g.cell + 2.0 * tol;
@@ -2765,7 +2787,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
         const int j = g.start[cell], e = g.start[cell + 1];
         if (j >= e) continue;
-        CellCursor cc{g.refs[static_cast<std::size_t>(j)].zmax, j, e, 0, mi, static_cast<int>(room.size())};
+        CellCursor cc{g.refs[static_cast<std::size_t>(j)].zmax, j, e, 0, mi, static_cast<int>(used)};
         // The cell in the query frame; one on the border of the grid also
         // holds what lies beyond it.
         double xlo = -kInf, xhi = kInf, ylo = -kInf, yhi = kInf;
@@ -2785,28 +2807,31 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
           piece_range(ylo - reach_max, yhi + reach_max, &cc.u0, &cc.u1);
         }
         if (cc.u0 > cc.u1) continue;
-        const double dx = std::max({0.0, xlo - x, x - xhi});
+        const double dx = std::max(0.0, std::max(xlo - x, x - xhi));
+        const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1);
+        if (room.size() < need) room.resize(2 * need);
         bool any = false;
         for (int u = cc.u0; u <= cc.u1; ++u) {
           const double y = yu[static_cast<std::size_t>(u)];
-          const double dy = std::max({0.0, ylo - y, y - yhi});
+          const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
           double b = -kInf;
           if (dx * dx + dy * dy < reach_max * reach_max) {
             b = cand_bound(0.0f, rho_max, q.r, dx, dy);
             any = true;
           }
-          room.push_back(b);
+          room[used + static_cast<std::size_t>(u - cc.u0)] = b;
         }
-        if (!any) {
-          room.resize(static_cast<std::size_t>(cc.room));
-          continue;
-        }
+        if (!any) continue;
+        used = need;
         cells.push_back(cc);
       }
     }
   }
   // The cells with the highest facets first.
-  std::sort(cells.begin(), cells.end(), [](const CellCursor& a, const CellCursor& b) { return b < a; });
+  std::vector<CellOrder>& order = piece_order;
+  order.clear();
+  for (std::size_t i = 0; i < cells.size(); ++i) order.push_back({cells[i].top, static_cast<int>(i)});
+  std::sort(order.begin(), order.end(), [](const CellOrder& a, const CellOrder& b) { return a.top > b.top; });
   // Whether a cell's next facet, and so any lower one of the cell, may
   // lift a height the cell reaches.
   auto may_lift = [&](const CellCursor& cc) {
@@ -2822,10 +2847,12 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   };
   // The highest facet of every cell first, then each cell down to where its
   // next facet cannot lift a height.
-  for (const CellCursor& cc : cells) {
+  for (const CellOrder& o : order) {
+    const CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
     if (may_lift(cc) && !take_ref(cc)) return false;
   }
-  for (CellCursor& cc : cells) {
+  for (const CellOrder& o : order) {
+    CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
       if (!take_ref(cc)) return false;
     }
