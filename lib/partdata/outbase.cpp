@@ -1624,17 +1624,37 @@ bool slab_height(float r, float y, float h0, float* out) {
 // zmax and whose box lies dx, dy away from the axis in X and Y: the sphere of
 // radius rho cut at that distance from the axis (less R for R above 0), with
 // room for the rounding of the samples and of their candidates.
-double cand_bound(float zmax, float rho, float r, double dx, double dy) {
+// What lies under the last root of cand_bound.
+inline double cand_cut(float rho, float r, double dx, double dy) {
   const double p = rho, room = 1.0e-5 * (1.0 + p * p);
-  double cut;
+  const double d2 = dx * dx + dy * dy;
   if (r > 0.0f) {
-    const double u = std::max(0.0, std::sqrt(dx * dx + dy * dy) - r);
-    cut = p * p - u * u + room;
-  } else {
-    cut = p * p - dx * dx - dy * dy + 0.000004 + room;
+    const double rr = r;
+    // Within R of the axis the sphere is cut at its centre.
+    if (d2 <= rr * rr) return p * p + room;
+    const double u = std::sqrt(d2) - rr;
+    return p * p - u * u + room;
   }
-  const double z = zmax;
-  return z + std::sqrt(std::max(0.0, cut)) + 1.0e-5 * (1.0 + std::fabs(z) + std::fabs(p));
+  return p * p - d2 + 0.000004 + room;
+}
+
+// The room of cand_bound beyond its root.
+inline double cand_room(float zmax, float rho) {
+  return 1.0e-5 * (1.0 + std::fabs(static_cast<double>(zmax)) + std::fabs(static_cast<double>(rho)));
+}
+
+double cand_bound(float zmax, float rho, float r, double dx, double dy) {
+  return static_cast<double>(zmax) + std::sqrt(std::max(0.0, cand_cut(rho, r, dx, dy))) + cand_room(zmax, rho);
+}
+
+// Whether cand_bound(zmax, rho, r, dx, dy) lies above height, without its
+// last root (the same answer but for the last bits of the bound, which its
+// room covers).
+inline bool cand_exceeds(float zmax, float rho, float r, double dx, double dy, double height) {
+  const double t = height - zmax - cand_room(zmax, rho);
+  if (t != t) return false;  // no number: neither is the bound above it
+  if (t < 0.0) return true;
+  return std::max(0.0, cand_cut(rho, r, dx, dy)) > t * t;
 }
 
 struct Direct {
@@ -2435,8 +2455,9 @@ struct CellOrder {
   int cell;
 };
 std::vector<CellOrder> piece_order;
-// For each cell and each sample it may reach: above any candidate there of
-// a sample in the cell, less the sample's height.
+// For each cell and each sample it may reach: what lies under the root of
+// the bound of the candidates there of a sample in the cell (cand_cut; -1
+// out of reach).
 std::vector<double> piece_room;
 std::vector<float> piece_sections, piece_odd;
 
@@ -2712,7 +2733,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     // At or below every height it reaches, even beside the axis.
     float hmin = kInf;
     for (int u = u0; u <= u1; ++u) hmin = std::min(hmin, h[u]);
-    if (!(cand_bound(zmax, c.rho, q.r, dx, 0.0) > hmin)) return true;
+    if (!cand_exceeds(zmax, c.rho, q.r, dx, 0.0, hmin)) return true;
     // A triangle's samples lie on its plane: none gives more than the tool
     // standing on the plane above the axis (plane_a + plane_b * yu), with
     // room for the rounding of the samples (and for R = 0 for the 0.000004
@@ -2748,7 +2769,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       if (!(plane_a + plane_b * y > h[u])) continue;
       const double dy = std::max(0.0, std::max(b[2] - y, y - b[3]));
       if (!(dx * dx + dy * dy < rch * rch)) continue;
-      lifts = cand_bound(zmax, c.rho, q.r, dx, dy) > h[u];
+      lifts = cand_exceeds(zmax, c.rho, q.r, dx, dy, h[u]);
     }
     if (!lifts) return true;
     float n[3];
@@ -2814,9 +2835,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         for (int u = cc.u0; u <= cc.u1; ++u) {
           const double y = yu[static_cast<std::size_t>(u)];
           const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
-          double b = -kInf;
+          double b = -1.0;  // out of reach
           if (dx * dx + dy * dy < reach_max * reach_max) {
-            b = cand_bound(0.0f, rho_max, q.r, dx, dy);
+            b = std::max(0.0, cand_cut(rho_max, q.r, dx, dy));
             any = true;
           }
           room[used + static_cast<std::size_t>(u - cc.u0)] = b;
@@ -2836,9 +2857,14 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   // lift a height the cell reaches.
   auto may_lift = [&](const CellCursor& cc) {
     const double* cr = &room[static_cast<std::size_t>(cc.room)];
-    const double zm = g.refs[static_cast<std::size_t>(cc.j)].zmax, zr = zm + 1.0e-5 * std::fabs(zm);
+    const double zm = g.refs[static_cast<std::size_t>(cc.j)].zmax;
+    // Above cand_bound(zm, rho_max, ...) less its root.
+    const double zr = zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max);
     bool may = false;
-    for (int u = cc.u0; u <= cc.u1 && !may; ++u) may = zr + cr[u - cc.u0] > h[u];
+    for (int u = cc.u0; u <= cc.u1 && !may; ++u) {
+      const double cut = cr[u - cc.u0], t = h[u] - zr;
+      may = cut >= 0.0 && (t < 0.0 || cut > t * t);
+    }
     return may;
   };
   auto take_ref = [&](const CellCursor& cc) {
