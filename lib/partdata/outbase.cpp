@@ -299,6 +299,28 @@ inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, flo
   return true;
 }
 
+// The samples of every edge of a facet (points in the query frame) that
+// reaches the entry's window in X, as the tables take them: emit(y, z, dx)
+// for each, within reach of the plane X = qx. False when emit stops.
+template <class Emit>
+inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const float* pts, int count,
+                               Emit&& emit) {
+  const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, qx, reach * reach};
+  for (int i = 0; i + 1 < count; ++i) {
+    const float* p = pts + 3 * i;
+    const float* s = p + 3;
+    const float px = p[0], sx0 = s[0];
+    if (px < c.wxl && sx0 < c.wxl) continue;
+    if (px > c.wxh && sx0 > c.wxh) continue;
+    if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
+    const float py = p[1], pz = p[2];
+    const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
+    const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
+    if (!sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing), emit)) return false;
+  }
+  return true;
+}
+
 // Samples the edges of one facet (query frame) into the edge table, offsets
 // it and appends its section. False when the query must stop (status 1).
 bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, float* n) {
@@ -2399,25 +2421,12 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     if (!lifts) continue;
     turn(pt, count, fn);
     const float rho = c.rho;
-    const float rch = torus ? rho + q.r + kWindowSlack : rho;
-    const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, x, rch * rch};
-    for (int i = 0; i + 1 < count; ++i) {
-      const float* p = facet_buf + 3 * i;
-      const float* s = p + 3;
-      const float px = p[0], sx0 = s[0];
-      if (px < c.wxl && sx0 < c.wxl) continue;
-      if (px > c.wxh && sx0 > c.wxh) continue;
-      if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
-      const float py = p[1], pz = p[2];
-      const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
-      const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
-      sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing),
-                  [&](float sy, float sz, float ddx) {
-                    store_edge_entry(edge_table + OB_ENTRY * m, sy, sz, ddx, rho, torus);
-                    ++m;
-                    return true;
-                  });
-    }
+    sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, count,
+                       [&](float sy, float sz, float ddx) {
+                         store_edge_entry(edge_table + OB_ENTRY * m, sy, sz, ddx, rho, torus);
+                         ++m;
+                         return true;
+                       });
   }
   *ne = m;
   return true;
@@ -2623,12 +2632,10 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
   }
   const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
-  bool failed = false;
   auto sample = [&](float sy, float sz, float ddx, float rho) {
     float ent[OB_ENTRY];
     store_edge_entry(ent, sy, sz, ddx, rho, torus);
     if (!(std::isfinite(ent[0]) && std::isfinite(ent[1]) && std::isfinite(ent[2]) && std::isfinite(ent[3]))) {
-      failed = true;
       return false;
     }
     const float span = torus ? ent[2] + q.r : ent[2];
@@ -2656,7 +2663,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         const __m128 under = _mm_cmple_ps(d, vr);
         const __m128 z = _mm_or_ps(_mm_and_ps(under, vkey), _mm_andnot_ps(under, corner));
         if (_mm_movemask_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, vkey))) != 0) {
-          failed = true;
           return false;
         }
         _mm_storeu_ps(h + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), hv));
@@ -2673,7 +2679,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
           z = ez + std::sqrt(e2 * e2 - w * w);
         }
         if (z > key) {
-          failed = true;
           return false;
         }
         if (z > h[u]) h[u] = z;
@@ -2775,23 +2780,8 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     float n[3];
     turn_facet(q, rot, pt, count, fn, n);
     const float rho = c.rho;
-    const float reach = torus ? rho + q.r + kWindowSlack : rho;
-    const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, x, reach * reach};
-    for (int i = 0; i + 1 < count; ++i) {
-      const float* p = facet_buf + 3 * i;
-      const float* s = p + 3;
-      const float px = p[0], sx0 = s[0];
-      if (px < c.wxl && sx0 < c.wxl) continue;
-      if (px > c.wxh && sx0 > c.wxh) continue;
-      if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
-      const float py = p[1], pz = p[2];
-      const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
-      const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
-      sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing),
-                  [&](float sy, float sz, float ddx) { return sample(sy, sz, ddx, rho); });
-      if (failed) return false;
-    }
-    return true;
+    return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, count,
+                              [&](float sy, float sz, float ddx) { return sample(sy, sz, ddx, rho); });
   };
   for (int id : g.always) {
     const CFacet& f = g.facets[static_cast<std::size_t>(id)];

@@ -403,6 +403,19 @@ void mixed_part() {
   ASSERT_EQ(st, 0);
 }
 
+// The facets in entries of 120 of one entity, thickness 0.25, in a fresh
+// workzone state.
+void one_entity_part(const std::vector<Facet>& facets) {
+  libbase_reset();
+  bs_reset();
+  reperes_reset();
+  const std::vector<int> ents = modelwriter::write_entities(1);
+  ASSERT_EQ(modelwriter::write_model(modelwriter::split(facets, 120, ents, 0.25f)), 0);
+  int du = 0, ru = 0, st = -1;
+  lipiece(&du, &ru, &st);
+  ASSERT_EQ(st, 0);
+}
+
 void turned_frame(float* mats) {
   mat_identity(mats);
   mat_rotate(mats, 0, 0, 0.5235987755982988);
@@ -518,14 +531,7 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
       mixed_part();
       turned_frame(mats);
     } else {
-      libbase_reset();
-      bs_reset();
-      reperes_reset();
-      const std::vector<int> ents = modelwriter::write_entities(1);
-      ASSERT_EQ(modelwriter::write_model(modelwriter::split(roughpart::make(60, 1.5f, 7), 120, ents, 0.25f)), 0);
-      int du = 0, ru = 0, st = -1;
-      lipiece(&du, &ru, &st);
-      ASSERT_EQ(st, 0);
+      one_entity_part(roughpart::make(60, 1.5f, 7));
     }
     std::mt19937 rng(77 + part);
     std::uniform_real_distribution<float> pos(-5, 65), ext(-0.4f, 0.8f);  // below 0: degenerate corners too
@@ -586,9 +592,10 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
 // Profiles with one corner radius: past a few hundred pieces the tool's own
 // grid serves them (sections from the cells along the segment, samples from
 // the highest facets first). Their heights are those of the tables and of
-// the plain scan bit for bit, on the mixed part in a turned frame and on the
-// rough part, with thickness, for every tool kind, at steps that fall on the
-// facets' edges and beside them, over pieces of one and of several.
+// the plain scan bit for bit, on the mixed part in a turned frame, on the
+// rough part in either frame and on a wavy surface, with thickness, for
+// every tool kind, at steps that fall on the facets' edges and beside them,
+// over pieces of one and of several.
 TEST_F(Drop, ProfilesFromTheToolGridGiveTheHeightsOfTheTables) {
   const float tools[][2] = {{2, 3}, {3, 0}, {0, 4}, {0.5f, 1}};
   std::vector<float> a(4000 * 3), b(4000 * 3), c(4000 * 3);
@@ -602,16 +609,7 @@ TEST_F(Drop, ProfilesFromTheToolGridGiveTheHeightsOfTheTables) {
       mixed_part();
       turned_frame(mats);
     } else {
-      libbase_reset();
-      bs_reset();
-      reperes_reset();
-      const std::vector<int> ents = modelwriter::write_entities(1);
-      const std::vector<Facet> facets =
-          part == 3 ? modelwriter::wavy_part(60, 50, 45) : roughpart::make(60, 1.5f, 7);
-      ASSERT_EQ(modelwriter::write_model(modelwriter::split(facets, 120, ents, 0.25f)), 0);
-      int du = 0, ru = 0, st = -1;
-      lipiece(&du, &ru, &st);
-      ASSERT_EQ(st, 0);
+      one_entity_part(part == 3 ? modelwriter::wavy_part(60, 50, 45) : roughpart::make(60, 1.5f, 7));
       if (part == 2) turned_frame(mats);
     }
     std::mt19937 rng(91 + part);
