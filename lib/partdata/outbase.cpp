@@ -2035,7 +2035,12 @@ bool direct_fast(const Query& q, float y, float* height) {
         const double top = facet_bound(ch.box, 0.0f, rho_max);
         const double ub = static_cast<double>(z0) + top + 1.0e-5 * (1.0 + std::fabs(z0));
         if (!(ub > h)) continue;
-        __builtin_prefetch(&g.heads[static_cast<std::size_t>(g.start[cell])]);
+        {
+          // The first heads of the cell, a few cache lines.
+          const char* a = reinterpret_cast<const char*>(&g.heads[static_cast<std::size_t>(g.start[cell])]);
+          const char* e = reinterpret_cast<const char*>(g.heads.data() + g.start[cell + 1]);
+          for (int l = 0; l < 4 && a < e; ++l, a += 64) __builtin_prefetch(a);
+        }
         cell_work.push_back({ub, top, cell, cx, cy});
       }
     }
