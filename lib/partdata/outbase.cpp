@@ -515,7 +515,8 @@ struct Grid {
   float q_emax = 0, q_eamax = 0, q_wmax = 0;  // of the entries the last query marked
   // The entries by their boxes without rotation, in a coarse grid of their
   // own: the entries whose box meets each cell, with the first cell of each
-  // (x | y << 16), and those whose box is no finite one (tested always).
+  // (x | y << 16), and those whose box is no finite one or covers many
+  // cells (tested always).
   float ex0 = 0, ey0 = 0, ecell = 1;
   int enx = 0, eny = 0;
   std::vector<int> estart, eids, ealways;
@@ -544,6 +545,11 @@ bool grid_current() {
 // facets lets a query sweep fewer cells and lists each facet in fewer.
 constexpr double kCellFacets = 3.0;
 constexpr int kMaxCellsPerSide = 2048;
+
+// An entry whose box covers more cells of the entries' grid than this is
+// tested by every query (entries that overlap each other widely would
+// otherwise fill the grid with as many lists as entries squared).
+constexpr int kBigEntryCells = 64;
 
 // Cell of v along an axis of the entries' grid (monotone in v).
 int entry_cell(float v, float o, float cell, int n) {
@@ -585,10 +591,14 @@ void build_entry_index(Grid& g) {
     c[2] = entry_cell(b[2], g.ey0, g.ecell, g.eny);
     c[3] = entry_cell(b[3], g.ey0, g.ecell, g.eny);
   };
+  auto big = [](const int* c) {
+    return static_cast<std::int64_t>(c[1] - c[0] + 1) * (c[3] - c[2] + 1) > kBigEntryCells;
+  };
   for (const CEntry& ce : g.entries) {
     if (!finite_box(ce.box_plain)) continue;
     int c[4];
     cells_of(ce.box_plain, c);
+    if (big(c)) continue;
     for (int cy = c[2]; cy <= c[3]; ++cy) {
       for (int cx = c[0]; cx <= c[1]; ++cx) ++g.estart[static_cast<std::size_t>(cy) * g.enx + cx + 1];
     }
@@ -599,12 +609,12 @@ void build_entry_index(Grid& g) {
   std::vector<int> fill(g.estart.begin(), g.estart.end() - 1);
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     const float* b = g.entries[i].box_plain;
-    if (!finite_box(b)) {
+    int c[4];
+    if (finite_box(b)) cells_of(b, c);
+    if (!finite_box(b) || big(c)) {
       g.ealways.push_back(static_cast<int>(i));
       continue;
     }
-    int c[4];
-    cells_of(b, c);
     for (int cy = c[2]; cy <= c[3]; ++cy) {
       for (int cx = c[0]; cx <= c[1]; ++cx) {
         const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.enx + cx]++);
@@ -2128,7 +2138,12 @@ bool direct_fast(const Query& q, float y, float* height) {
         const double top = facet_bound(ch.box, 0.0f, rho_max);
         const double ub = static_cast<double>(z0) + top + 1.0e-5 * (1.0 + std::fabs(z0));
         if (!(ub > h)) continue;
-        __builtin_prefetch(&g.heads[static_cast<std::size_t>(g.start[cell])]);
+        {
+          // The first heads of the cell, a few cache lines.
+          const char* a = reinterpret_cast<const char*>(&g.heads[static_cast<std::size_t>(g.start[cell])]);
+          const char* e = reinterpret_cast<const char*>(g.heads.data() + g.start[cell + 1]);
+          for (int l = 0; l < 4 && a < e; ++l, a += 64) __builtin_prefetch(a);
+        }
         cell_work.push_back({ub, top, cell, cx, cy});
       }
     }

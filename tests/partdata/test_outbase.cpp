@@ -820,7 +820,8 @@ TEST_F(Drop, ManyHigherFacetsBeforeTheOneThatHoldsTheToolUp) {
 // of their edge samples: only those samples hold the tool up. Wherever the
 // walls lie along the row, every query meets its wall, and the shortcuts
 // (also once the tool's own grid serves them) give the heights of the plain
-// scan.
+// scan. A plane far below them, an entry that spans the whole row, holds
+// the tool between the walls.
 TEST_F(Drop, EntriesJustBeyondTheWindowHoldTheToolUp) {
   // Tool (corner radius, radius) and how far beyond the window its samples
   // still reach (sample spheres of radius A + 0.06, at least 0.2, on the
@@ -842,15 +843,18 @@ TEST_F(Drop, EntriesJustBeyondTheWindowHoldTheToolUp) {
       groups.push_back(grp({across ? modelwriter::facet({{u, -1, -5}, {u, 1, -5}, {u, 1, 0}, {u, -1, 0}})
                                    : modelwriter::facet({{-1, u, -5}, {1, u, -5}, {1, u, 0}, {-1, u, 0}})}));
     }
+    const float end = 10.0f * kWalls + 10.0f;
+    groups.push_back(grp({across ? rect(-10, end, -10, 10, -50) : rect(-10, 10, -10, end, -50)}));
     model(groups, 0, 0);
     for (const Case& c : cases) {
       tool(c.rc, c.r);
       const float reach = c.rc + c.r;
-      int differ = 0, empty = 0, asked = 0;
+      int differ = 0, empty = 0, asked = 0, between = 0;
       for (int i = 0; i < kWalls; ++i) {
         for (const float d : c.beyond) {
-          for (const float side : {-1.0f, 1.0f}) {
-            const float u = 10.0f * static_cast<float>(i) + side * (reach + d);
+          for (const float side : {-1.0f, 1.0f, 0.0f}) {
+            // side 0: half-way to the next wall, out of every wall's reach.
+            const float u = 10.0f * static_cast<float>(i) + (side == 0.0f ? 5.0f + d : side * (reach + d));
             const float x = across ? u : 0.0f, y = across ? 0.0f : u;
             float h[2];
             int st[2] = {-1, -1};
@@ -863,12 +867,17 @@ TEST_F(Drop, EntriesJustBeyondTheWindowHoldTheToolUp) {
             ++asked;
             EXPECT_TRUE(st[0] == 0 && st[1] == 0);
             if (std::memcmp(&h[0], &h[1], 4) != 0) ++differ;
-            if (!(h[1] > -90000)) ++empty;
+            if (side == 0.0f) {
+              if (h[1] > -60 && h[1] < -40) ++between;
+            } else if (!(h[1] > -40)) {
+              ++empty;
+            }
           }
         }
       }
       EXPECT_EQ(differ, 0) << c.rc << " " << c.r << " " << across << " of " << asked;
       EXPECT_EQ(empty, 0) << c.rc << " " << c.r << " " << across << " of " << asked;
+      EXPECT_EQ(between, asked / 3) << c.rc << " " << c.r << " " << across;
     }
   }
 }
