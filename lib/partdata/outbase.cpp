@@ -47,6 +47,7 @@ struct Tool {
 Tool tool;
 bool use_index = true;
 bool use_shortcuts = true;
+int fast_pieces = 0;  // profile pieces served by the tool's grid
 
 // Tables of the queries, rebuilt by each one.
 float facet_table[OB_MAX_PAIRS * OB_ENTRY];
@@ -298,6 +299,28 @@ inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, flo
   return true;
 }
 
+// The samples of every edge of a facet (points in the query frame) that
+// reaches the entry's window in X, as the tables take them: emit(y, z, dx)
+// for each, within reach of the plane X = qx. False when emit stops.
+template <class Emit>
+inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const float* pts, int count,
+                               Emit&& emit) {
+  const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, qx, reach * reach};
+  for (int i = 0; i + 1 < count; ++i) {
+    const float* p = pts + 3 * i;
+    const float* s = p + 3;
+    const float px = p[0], sx0 = s[0];
+    if (px < c.wxl && sx0 < c.wxl) continue;
+    if (px > c.wxh && sx0 > c.wxh) continue;
+    if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
+    const float py = p[1], pz = p[2];
+    const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
+    const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
+    if (!sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing), emit)) return false;
+  }
+  return true;
+}
+
 // Samples the edges of one facet (query frame) into the edge table, offsets
 // it and appends its section. False when the query must stop (status 1).
 bool process_facet(const Query& q, const EntryCtx& c, float* pts, int count, float* n) {
@@ -437,6 +460,18 @@ struct CRef {
   float perim;          // the length of its edges
 };
 
+struct RefHead {
+  float zmax;
+  std::uint32_t first;  // as first_cells
+  float box[4];
+  int entry, pt, count;
+};
+
+struct CellHead {
+  float box[4];
+  float zmax;
+};
+
 struct Grid {
   bool built = false;
   unsigned generation = 0;
@@ -458,6 +493,13 @@ struct Grid {
   // query reads of every ref it passes.
   std::vector<std::uint32_t> first_cells;
   std::vector<int> always;  // big and wild facets, ascending
+  // What a point query reads of each ref it passes, side by side (the
+  // cells' order): the highest point, the first cells and the box.
+  std::vector<RefHead> heads;
+  // Of each cell: the union of its refs' boxes (an empty cell holds inf,
+  // -inf), so that no ref of the cell lies nearer a point, and its first
+  // ref's highest point.
+  std::vector<CellHead> cell_heads;
 
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
@@ -471,6 +513,17 @@ struct Grid {
   std::vector<std::uint64_t> cand;
   std::vector<int> row_lo, row_hi;  // cells of each row a turned query visits
   float q_emax = 0, q_eamax = 0, q_wmax = 0;  // of the entries the last query marked
+  // The entries by their boxes without rotation, in a coarse grid of their
+  // own: the entries whose box meets each cell, with the first cell of each
+  // (x | y << 16), and those whose box is no finite one or covers many
+  // cells (tested always).
+  float ex0 = 0, ey0 = 0, ecell = 1;
+  int enx = 0, eny = 0;
+  std::vector<int> estart, eids, ealways;
+  std::vector<std::uint32_t> efirst;
+  float base_ext = 0;        // at least every ext of base that is a number
+  std::vector<int> epick;    // entries a query without rotation tests
+  std::vector<int> marked;   // entries the last query marked, ascending or not
   std::uint32_t stamp = 0;
 };
 Grid grid;
@@ -492,6 +545,113 @@ bool grid_current() {
 // facets lets a query sweep fewer cells and lists each facet in fewer.
 constexpr double kCellFacets = 3.0;
 constexpr int kMaxCellsPerSide = 2048;
+
+// An entry whose box covers more cells of the entries' grid than this is
+// tested by every query (entries that overlap each other widely would
+// otherwise fill the grid with as many lists as entries squared).
+constexpr int kBigEntryCells = 64;
+
+// Cell of v along an axis of the entries' grid (monotone in v).
+int entry_cell(float v, float o, float cell, int n) {
+  const double f = std::floor((static_cast<double>(v) - o) / cell);
+  return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(n - 1)));
+}
+
+void build_entry_index(Grid& g) {
+  float ext[4] = {kInf, -kInf, kInf, -kInf};
+  std::size_t placed = 0;
+  auto finite_box = [](const float* b) {
+    return std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && std::isfinite(b[3]);
+  };
+  for (const CEntry& ce : g.entries) {
+    const float* b = ce.box_plain;
+    if (!finite_box(b)) continue;
+    ext[0] = std::min(ext[0], b[0]);
+    ext[1] = std::max(ext[1], b[1]);
+    ext[2] = std::min(ext[2], b[2]);
+    ext[3] = std::max(ext[3], b[3]);
+    ++placed;
+  }
+  g.enx = g.eny = 0;
+  if (placed > 0) {
+    const double w = std::max(1.0e-3, static_cast<double>(ext[1]) - ext[0]);
+    const double h = std::max(1.0e-3, static_cast<double>(ext[3]) - ext[2]);
+    const double cell = std::max({std::sqrt(w * h / static_cast<double>(placed)), w / 256, h / 256, 1.0e-3});
+    g.ex0 = ext[0];
+    g.ey0 = ext[2];
+    g.ecell = static_cast<float>(cell);
+    g.enx = std::clamp(static_cast<int>(std::ceil(w / cell)), 1, 256);
+    g.eny = std::clamp(static_cast<int>(std::ceil(h / cell)), 1, 256);
+  }
+  const std::size_t ncells = static_cast<std::size_t>(g.enx) * static_cast<std::size_t>(g.eny);
+  g.estart.assign(ncells + 1, 0);
+  auto cells_of = [&](const float* b, int* c) {
+    c[0] = entry_cell(b[0], g.ex0, g.ecell, g.enx);
+    c[1] = entry_cell(b[1], g.ex0, g.ecell, g.enx);
+    c[2] = entry_cell(b[2], g.ey0, g.ecell, g.eny);
+    c[3] = entry_cell(b[3], g.ey0, g.ecell, g.eny);
+  };
+  auto big = [](const int* c) {
+    return static_cast<std::int64_t>(c[1] - c[0] + 1) * (c[3] - c[2] + 1) > kBigEntryCells;
+  };
+  for (const CEntry& ce : g.entries) {
+    if (!finite_box(ce.box_plain)) continue;
+    int c[4];
+    cells_of(ce.box_plain, c);
+    if (big(c)) continue;
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) ++g.estart[static_cast<std::size_t>(cy) * g.enx + cx + 1];
+    }
+  }
+  for (std::size_t i = 0; i < ncells; ++i) g.estart[i + 1] += g.estart[i];
+  g.eids.resize(static_cast<std::size_t>(g.estart[ncells]));
+  g.efirst.resize(g.eids.size());
+  std::vector<int> fill(g.estart.begin(), g.estart.end() - 1);
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    const float* b = g.entries[i].box_plain;
+    int c[4];
+    if (finite_box(b)) cells_of(b, c);
+    if (!finite_box(b) || big(c)) {
+      g.ealways.push_back(static_cast<int>(i));
+      continue;
+    }
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) {
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.enx + cx]++);
+        g.eids[at] = static_cast<int>(i);
+        g.efirst[at] = static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[2]) << 16);
+      }
+    }
+  }
+  g.epick.reserve(g.entries.size());
+  g.marked.reserve(g.entries.size());
+}
+
+// Puts into g.epick the entries whose box without rotation may meet a
+// sampling window of the query (its window widened by the largest ext);
+// false when the entries' grid cannot tell (every entry is then tested).
+bool pick_entries(Grid& g, const Query& q) {
+  if (g.enx <= 0 || !std::isfinite(g.base_ext)) return false;
+  const float wl = q.xlow - g.base_ext, wh = q.xhigh + g.base_ext;
+  const float vl = q.ylow - g.base_ext, vh = q.yhigh + g.base_ext;
+  if (!(std::isfinite(wl) && std::isfinite(wh) && std::isfinite(vl) && std::isfinite(vh))) return false;
+  g.epick.assign(g.ealways.begin(), g.ealways.end());
+  const int ix0 = entry_cell(wl, g.ex0, g.ecell, g.enx), ix1 = entry_cell(wh, g.ex0, g.ecell, g.enx);
+  const int iy0 = entry_cell(vl, g.ey0, g.ecell, g.eny), iy1 = entry_cell(vh, g.ey0, g.ecell, g.eny);
+  // Each entry once, in the first cell of its own the query meets.
+  for (int cy = iy0; cy <= iy1; ++cy) {
+    for (int cx = ix0; cx <= ix1; ++cx) {
+      const std::size_t cell = static_cast<std::size_t>(cy) * g.enx + cx;
+      for (int j = g.estart[cell], je = g.estart[cell + 1]; j < je; ++j) {
+        const std::uint32_t first = g.efirst[static_cast<std::size_t>(j)];
+        if (cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+        if (cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+        g.epick.push_back(g.eids[static_cast<std::size_t>(j)]);
+      }
+    }
+  }
+  return true;
+}
 
 void build_grid() {
   Grid& g = grid;
@@ -594,6 +754,7 @@ void build_grid() {
     std::sort(g.entries.back().xhighs.begin(), g.entries.back().xhighs.end());
   }
   g.tol = 0.01f + 1.0e-5f * maxabs;
+  build_entry_index(g);
 
   // Cells over the extent of the grid's facets.
   float ext[4] = {kInf, -kInf, kInf, -kInf};
@@ -688,6 +849,30 @@ void build_grid() {
     std::copy(rs.begin(), rs.end(), g.refs.begin() + static_cast<std::ptrdiff_t>(b));
     std::copy(fs.begin(), fs.end(), g.first_cells.begin() + static_cast<std::ptrdiff_t>(b));
   }
+  g.heads.resize(g.refs.size());
+  for (std::size_t j = 0; j < g.refs.size(); ++j) {
+    RefHead& hd = g.heads[j];
+    hd.zmax = g.refs[j].zmax;
+    hd.first = g.first_cells[j];
+    std::memcpy(hd.box, g.refs[j].box, sizeof hd.box);
+    hd.entry = g.refs[j].entry;
+    hd.pt = g.refs[j].pt;
+    hd.count = g.refs[j].count;
+  }
+  g.cell_heads.resize(ncells);
+  for (std::size_t i = 0; i < ncells; ++i) {
+    float* cb = g.cell_heads[i].box;
+    g.cell_heads[i].zmax = g.start[i] < g.start[i + 1] ? g.refs[static_cast<std::size_t>(g.start[i])].zmax : -kInf;
+    cb[0] = cb[2] = kInf;
+    cb[1] = cb[3] = -kInf;
+    for (int j = g.start[i]; j < g.start[i + 1]; ++j) {
+      const float* b = g.refs[static_cast<std::size_t>(j)].box;
+      cb[0] = std::min(cb[0], b[0]);
+      cb[1] = std::max(cb[1], b[1]);
+      cb[2] = std::min(cb[2], b[2]);
+      cb[3] = std::max(cb[3], b[3]);
+    }
+  }
   g.active.assign(g.entries.size(), 0);
   g.ctx.resize(g.entries.size());
   g.base.resize(g.entries.size());
@@ -760,6 +945,98 @@ bool may_matter(const Query& q, const EntryCtx& c, const float* box, const float
   return !(b[3] + s[1] < q.ylow || b[2] + s[1] > q.yhigh);
 }
 
+// The cells of the grid that the query-frame rectangle rx0 .. rx1, ry0 .. ry1
+// may meet: rows iy0 .. iy1 and in each row the cells g.row_lo .. g.row_hi
+// (all of ix0 .. ix1 without rotation, else those from the first to the
+// last whose image meets the rectangle). False when it misses the grid.
+bool region_cells(const Query& q, bool rot, double rx0, double rx1, double ry0, double ry1,
+                  int* ix0, int* ix1, int* iy0, int* iy1) {
+  Grid& g = grid;
+  const float tol = g.tol;
+  double cx0, cx1, cy0, cy1;
+  const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
+  if (!rot) {
+    cx0 = rx0;
+    cx1 = rx1;
+    cy0 = ry0;
+    cy1 = ry1;
+  } else {
+    // Inverse of the 2x2 rotation part.
+    const double det = a * d - b * c;
+    if (!(std::fabs(det) > 1.0e-12)) {
+      cx0 = cy0 = -1.0e30;
+      cx1 = cy1 = 1.0e30;
+    } else {
+      cx0 = cy0 = 1.0e30;
+      cx1 = cy1 = -1.0e30;
+      const double qx[4] = {rx0, rx1, rx1, rx0}, qy[4] = {ry0, ry0, ry1, ry1};
+      for (int i = 0; i < 4; ++i) {
+        const double px = (d * qx[i] - b * qy[i]) / det;
+        const double py = (-c * qx[i] + a * qy[i]) / det;
+        cx0 = std::min(cx0, px);
+        cx1 = std::max(cx1, px);
+        cy0 = std::min(cy0, py);
+        cy1 = std::max(cy1, py);
+      }
+    }
+  }
+  auto cell_range = [&](double lo, double hi, double o, int n, int* ia, int* ib) {
+    double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
+    fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
+    fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
+    *ia = static_cast<int>(fa);
+    *ib = static_cast<int>(fb);
+    return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
+  };
+  if (!(cell_range(cx0, cx1, g.x0, g.nx, ix0, ix1) &&
+        cell_range(cy0, cy1, g.y0, g.ny, iy0, iy1))) {
+    return false;
+  }
+  int* lo = g.row_lo.data();
+  int* hi = g.row_hi.data();
+  for (int cy = *iy0; cy <= *iy1; ++cy) {
+    lo[cy] = *ix0;
+    hi[cy] = *ix1;
+    if (!rot) continue;
+    const double Y0 = g.y0 + static_cast<double>(cy) * g.cell, Y1 = Y0 + g.cell;
+    auto meets = [&](int cx) {
+      const double X0 = g.x0 + static_cast<double>(cx) * g.cell, X1 = X0 + g.cell;
+      const double xa = std::min(a * X0, a * X1) + std::min(b * Y0, b * Y1);
+      const double xb = std::max(a * X0, a * X1) + std::max(b * Y0, b * Y1);
+      const double ya = std::min(c * X0, c * X1) + std::min(d * Y0, d * Y1);
+      const double yb = std::max(c * X0, c * X1) + std::max(d * Y0, d * Y1);
+      return !(xb < rx0 - tol || xa > rx1 + tol || yb < ry0 - tol || ya > ry1 + tol);
+    };
+    while (lo[cy] <= hi[cy] && !meets(lo[cy])) ++lo[cy];
+    while (hi[cy] >= lo[cy] && !meets(hi[cy])) --hi[cy];
+  }
+  return true;
+}
+
+// The query-frame rectangle of the facets a query takes (marked entries of
+// the last gather).
+void candidate_region(const Query& q, bool rot, bool point, double* rx0, double* rx1, double* ry0,
+                      double* ry1) {
+  const Grid& g = grid;
+  const float tol = g.tol;
+  // The region of the query frame that a facet's box must meet: the
+  // sampling windows in X, and in Y the sampling windows or the band
+  // widened by the thickness and by the largest shift of an offset along Y
+  // ((e + A) times the normal's horizontal part, plus R). The row norm of
+  // the matrix bounds what it does to a horizontal length.
+  double rn = 1.0;
+  if (rot) rn = std::sqrt(static_cast<double>(q.m[3]) * q.m[3] + static_cast<double>(q.m[4]) * q.m[4]);
+  const double shift = static_cast<double>(g.q_eamax) * rn * g.hmax + std::fabs(static_cast<double>(q.r));
+  *rx0 = static_cast<double>(q.xlow) - g.q_wmax - tol;
+  *rx1 = static_cast<double>(q.xhigh) + g.q_wmax + tol;
+  // For a point at the middle of the band only the sections through the
+  // point matter: the shift from the point, not from the band's ends.
+  const double band = point ? static_cast<double>(q.a) + q.r : 0.0;
+  const double ryy = std::max(static_cast<double>(g.q_wmax), g.q_emax + shift * 1.001 - band) + tol;
+  *ry0 = q.ylow - ryy;
+  *ry1 = q.yhigh + ryy;
+}
+
 std::uint64_t candidate(int id, int ref) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << 32) |
          static_cast<std::uint32_t>(ref);
@@ -769,9 +1046,12 @@ std::uint64_t candidate(int id, int ref) {
 // the order of the plain scan, the facets that may give a sample or a
 // section piece in the band. False when no entry counts, or (with limits)
 // when the entries that count may hold more than OB_PAUSE_PAIRS pairs of
-// section or a facet read from the file.
+// section or a facet read from the file; with open_pause, a turned query
+// whose entries may hold more sets pause_open and leaves the bound to the
+// caller.
+bool pause_open = false;  // the last gather left the pause bound to its caller
 bool gather(const Query& q, bool limits = false, bool in_order = true, bool point = false,
-            bool entries_only = false) {
+            bool entries_only = false, bool open_pause = false) {
   Grid& g = grid;
   if (!grid_current()) build_grid();
   if (++g.stamp == 0) {
@@ -782,8 +1062,11 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const bool rot = !no_rotation(q.m);
   if (!g.base_set || std::memcmp(&g.base_a, &q.a, sizeof q.a) != 0 ||
       std::memcmp(&g.base_r, &q.r, sizeof q.r) != 0) {
+    g.base_ext = 0.0f;
     for (std::size_t i = 0; i < g.entries.size(); ++i) {
       g.base[i] = entry_base(q.a, q.r, g.entries[i].e);
+      // An ext that is no number gives a window that no box meets.
+      if (!(g.base[i].ext <= g.base_ext)) g.base_ext = std::max(g.base_ext, g.base[i].ext);
     }
     g.base_a = q.a;
     g.base_r = q.r;
@@ -799,13 +1082,36 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
   const bool turn = rot && std::fabs(ma * ma + mb * mb - 1) < 1e-5 &&
                     std::fabs(mc * mc + md * md - 1) < 1e-5 && std::fabs(ma * mc + mb * md) < 1e-5;
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+  // The windows of every entry lie in these (base_ext bounds every ext that
+  // is a number; the room covers the rounding of the windows).
+  const double wroom = 1.0e-5 * (1.0 + std::fabs(q.xlow) + std::fabs(q.xhigh) + std::fabs(q.ylow) +
+                                 std::fabs(q.yhigh) + g.base_ext);
+  const double wx0 = static_cast<double>(q.xlow) - g.base_ext - wroom, wx1 = static_cast<double>(q.xhigh) + g.base_ext + wroom;
+  const double wy0 = static_cast<double>(q.ylow) - g.base_ext - wroom, wy1 = static_cast<double>(q.yhigh) + g.base_ext + wroom;
+  const bool wide_ok = std::isfinite(wx0) && std::isfinite(wx1) && std::isfinite(wy0) && std::isfinite(wy1);
+  // Without rotation the entries' grid picks those that may count.
+  const bool picked = !rot && pick_entries(g, q);
+  const std::size_t tested = picked ? g.epick.size() : g.entries.size();
+  g.marked.clear();
+  for (std::size_t k = 0; k < tested; ++k) {
+    const std::size_t i = picked ? static_cast<std::size_t>(g.epick[k]) : k;
     const CEntry& ce = g.entries[i];
     float box[4];
     if (turn && std::isfinite(ce.rad)) {
+      // First against the windows widened by the largest ext.
+      const double px = ma * ce.cx + mb * ce.cy, py = mc * ce.cx + md * ce.cy;
+      if (wide_ok) {
+        // The box without rotation turned: its centre and half sides.
+        const float* bp = ce.box_plain;
+        const double hx = (static_cast<double>(bp[1]) - bp[0]) / 2, hy = (static_cast<double>(bp[3]) - bp[2]) / 2;
+        const double ox = (static_cast<double>(bp[0]) + bp[1]) / 2, oy = (static_cast<double>(bp[2]) + bp[3]) / 2;
+        const double room = 1.0e-4 * (1.0 + std::fabs(ox) + std::fabs(oy) + hx + hy);
+        const double bx = ma * ox + mb * oy, by = mc * ox + md * oy;
+        const double ax = std::fabs(ma) * hx + std::fabs(mb) * hy + room, ay = std::fabs(mc) * hx + std::fabs(md) * hy + room;
+        if (bx + ax < wx0 || bx - ax > wx1 || by + ay < wy0 || by - ay > wy1) continue;
+      }
       EntryCtx c = g.base[i];
       entry_window(q, &c);
-      const double px = ma * ce.cx + mb * ce.cy, py = mc * ce.cx + md * ce.cy;
       const double ex = std::max({static_cast<double>(c.wxl) - px, 0.0, px - c.wxh});
       const double ey = std::max({static_cast<double>(c.wyl) - py, 0.0, py - c.wyh});
       if (ex * ex + ey * ey > static_cast<double>(ce.rad) * ce.rad) continue;
@@ -819,6 +1125,7 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     entry_window(q, &c);
     if (!entry_counts(c, box)) continue;
     g.active[i] = stamp;
+    g.marked.push_back(static_cast<int>(i));
     g.ctx[i] = c;
     emax = std::max(emax, std::fabs(ce.e));
     wmax = std::max(wmax, c.ext);
@@ -830,13 +1137,17 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
     }
   }
   if (!any) return false;
-  if (limits && pairs > OB_PAUSE_PAIRS) {
-    if (rot) return false;
+  pause_open = false;
+  if (limits && pairs > OB_PAUSE_PAIRS && rot) {
+    // The caller may bound the sections by the grid's cells instead.
+    if (!open_pause) return false;
+    pause_open = true;
+  } else if (limits && pairs > OB_PAUSE_PAIRS) {
     // Only facets that reach into the window in X are cut: those that start
     // before its end, less those that end before its start.
     pairs = 0;
-    for (std::size_t i = 0; i < g.entries.size(); ++i) {
-      if (g.active[i] != stamp) continue;
+    for (const int mi : g.marked) {
+      const std::size_t i = static_cast<std::size_t>(mi);
       const CEntry& ce = g.entries[i];
       const EntryCtx& c = g.ctx[i];
       const auto& lows = ce.xlows;
@@ -865,79 +1176,12 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   }
 
   if (g.nx > 0) {
-    // The region of the query frame that a facet's box must meet: the
-    // sampling windows in X, and in Y the sampling windows or the band
-    // widened by the thickness and by the largest shift of an offset along Y
-    // ((e + A) times the normal's horizontal part, plus R). The row norm of
-    // the matrix bounds what it does to a horizontal length.
-    double rn = 1.0;
-    if (rot) rn = std::sqrt(static_cast<double>(q.m[3]) * q.m[3] + static_cast<double>(q.m[4]) * q.m[4]);
-    const double shift = static_cast<double>(eamax) * rn * g.hmax + std::fabs(static_cast<double>(q.r));
-    const double rx0 = static_cast<double>(q.xlow) - wmax - tol;
-    const double rx1 = static_cast<double>(q.xhigh) + wmax + tol;
-    // For a point at the middle of the band only the sections through the
-    // point matter: the shift from the point, not from the band's ends.
-    const double band = point ? static_cast<double>(q.a) + q.r : 0.0;
-    const double ryy = std::max(static_cast<double>(wmax), emax + shift * 1.001 - band) + tol;
-    const double ry0 = q.ylow - ryy, ry1 = q.yhigh + ryy;
-    double cx0, cx1, cy0, cy1;
-    const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
-    if (!rot) {
-      cx0 = rx0;
-      cx1 = rx1;
-      cy0 = ry0;
-      cy1 = ry1;
-    } else {
-      // Inverse of the 2x2 rotation part.
-      const double det = a * d - b * c;
-      if (!(std::fabs(det) > 1.0e-12)) {
-        cx0 = cy0 = -1.0e30;
-        cx1 = cy1 = 1.0e30;
-      } else {
-        cx0 = cy0 = 1.0e30;
-        cx1 = cy1 = -1.0e30;
-        const double qx[4] = {rx0, rx1, rx1, rx0}, qy[4] = {ry0, ry0, ry1, ry1};
-        for (int i = 0; i < 4; ++i) {
-          const double px = (d * qx[i] - b * qy[i]) / det;
-          const double py = (-c * qx[i] + a * qy[i]) / det;
-          cx0 = std::min(cx0, px);
-          cx1 = std::max(cx1, px);
-          cy0 = std::min(cy0, py);
-          cy1 = std::max(cy1, py);
-        }
-      }
-    }
-    auto cell_range = [&](double lo, double hi, double o, int n, int* ia, int* ib) {
-      double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
-      fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
-      fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
-      *ia = static_cast<int>(fa);
-      *ib = static_cast<int>(fb);
-      return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
-    };
+    double rx0, rx1, ry0, ry1;
+    candidate_region(q, rot, point, &rx0, &rx1, &ry0, &ry1);
     int ix0, ix1, iy0, iy1;
-    if (cell_range(cx0, cx1, g.x0, g.nx, &ix0, &ix1) &&
-        cell_range(cy0, cy1, g.y0, g.ny, &iy0, &iy1)) {
-      // Cells visited in each row: all of ix0 .. ix1, or for a turned query
-      // those from the first to the last whose image meets the region.
+    if (region_cells(q, rot, rx0, rx1, ry0, ry1, &ix0, &ix1, &iy0, &iy1)) {
       int* lo = g.row_lo.data();
       int* hi = g.row_hi.data();
-      for (int cy = iy0; cy <= iy1; ++cy) {
-        lo[cy] = ix0;
-        hi[cy] = ix1;
-        if (!rot) continue;
-        const double Y0 = g.y0 + static_cast<double>(cy) * g.cell, Y1 = Y0 + g.cell;
-        auto meets = [&](int cx) {
-          const double X0 = g.x0 + static_cast<double>(cx) * g.cell, X1 = X0 + g.cell;
-          const double xa = std::min(a * X0, a * X1) + std::min(b * Y0, b * Y1);
-          const double xb = std::max(a * X0, a * X1) + std::max(b * Y0, b * Y1);
-          const double ya = std::min(c * X0, c * X1) + std::min(d * Y0, d * Y1);
-          const double yb = std::max(c * X0, c * X1) + std::max(d * Y0, d * Y1);
-          return !(xb < rx0 - tol || xa > rx1 + tol || yb < ry0 - tol || ya > ry1 + tol);
-        };
-        while (lo[cy] <= hi[cy] && !meets(lo[cy])) ++lo[cy];
-        while (hi[cy] >= lo[cy] && !meets(hi[cy])) --hi[cy];
-      }
       // Each facet is taken once, in the first visited cell of its own:
       // the first visited row it shares with its cells, at the first cell
       // of that row that is its own.
@@ -1412,17 +1656,37 @@ bool slab_height(float r, float y, float h0, float* out) {
 // zmax and whose box lies dx, dy away from the axis in X and Y: the sphere of
 // radius rho cut at that distance from the axis (less R for R above 0), with
 // room for the rounding of the samples and of their candidates.
-double cand_bound(float zmax, float rho, float r, double dx, double dy) {
+// What lies under the last root of cand_bound.
+inline double cand_cut(float rho, float r, double dx, double dy) {
   const double p = rho, room = 1.0e-5 * (1.0 + p * p);
-  double cut;
+  const double d2 = dx * dx + dy * dy;
   if (r > 0.0f) {
-    const double u = std::max(0.0, std::sqrt(dx * dx + dy * dy) - r);
-    cut = p * p - u * u + room;
-  } else {
-    cut = p * p - dx * dx - dy * dy + 0.000004 + room;
+    const double rr = r;
+    // Within R of the axis the sphere is cut at its centre.
+    if (d2 <= rr * rr) return p * p + room;
+    const double u = std::sqrt(d2) - rr;
+    return p * p - u * u + room;
   }
-  const double z = zmax;
-  return z + std::sqrt(std::max(0.0, cut)) + 1.0e-5 * (1.0 + std::fabs(z) + std::fabs(p));
+  return p * p - d2 + 0.000004 + room;
+}
+
+// The room of cand_bound beyond its root.
+inline double cand_room(float zmax, float rho) {
+  return 1.0e-5 * (1.0 + std::fabs(static_cast<double>(zmax)) + std::fabs(static_cast<double>(rho)));
+}
+
+double cand_bound(float zmax, float rho, float r, double dx, double dy) {
+  return static_cast<double>(zmax) + std::sqrt(std::max(0.0, cand_cut(rho, r, dx, dy))) + cand_room(zmax, rho);
+}
+
+// Whether cand_bound(zmax, rho, r, dx, dy) lies above height, without its
+// last root (the same answer but for the last bits of the bound, which its
+// room covers).
+inline bool cand_exceeds(float zmax, float rho, float r, double dx, double dy, double height) {
+  const double t = height - zmax - cand_room(zmax, rho);
+  if (t != t) return false;  // no number: neither is the bound above it
+  if (t < 0.0) return true;
+  return std::max(0.0, cand_cut(rho, r, dx, dy)) > t * t;
 }
 
 struct Direct {
@@ -1625,6 +1889,7 @@ struct ToolGrid {
   float a = 0, r = 0;
   std::vector<float> obox;           // offset box of each facet (4 floats; grid facets)
   std::vector<int> start, ids;       // facets whose offset box meets each cell
+  std::vector<float> id_box;         // the offset box of each of ids, side by side
   std::vector<int> always;           // facets whose offset box covers many cells
   std::vector<double> cell_samples;  // samples the refs of each cell can give at most
   double always_samples = 0;
@@ -1728,6 +1993,7 @@ ToolGrid& tool_grid_for(float a, float r) {
   }
   for (std::size_t i = 0; i < ncells; ++i) t.start[i + 1] += t.start[i];
   t.ids.resize(static_cast<std::size_t>(t.start[ncells]));
+  t.id_box.resize(4 * t.ids.size());
   std::vector<int> fill(t.start.begin(), t.start.end() - 1);
   for (std::size_t i = 0; i < nf; ++i) {
     const CFacet& f = g.facets[i];
@@ -1740,7 +2006,9 @@ ToolGrid& tool_grid_for(float a, float r) {
     cells(&t.obox[4 * i], cc);
     for (int cy = cc[2]; cy <= cc[3]; ++cy) {
       for (int cx = cc[0]; cx <= cc[1]; ++cx) {
-        t.ids[static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++)] = static_cast<int>(i);
+        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++);
+        t.ids[at] = static_cast<int>(i);
+        std::memcpy(&t.id_box[4 * at], &t.obox[4 * i], 4 * sizeof(float));
       }
     }
   }
@@ -1761,6 +2029,15 @@ ToolGrid& tool_grid_for(float a, float r) {
   t.built = true;
   return t;
 }
+
+// A cell of the point walk: the bound of its refs' candidates (ub) and of
+// their candidates less their zmax (top).
+struct CellVisit {
+  double ub, top;
+  std::size_t cell;
+  int cx, cy;
+};
+std::vector<CellVisit> cell_work;
 
 bool direct_fast(const Query& q, float y, float* height) {
   Grid& g = grid;
@@ -1792,6 +2069,8 @@ bool direct_fast(const Query& q, float y, float* height) {
     const int cy = std::clamp(static_cast<int>(std::floor((static_cast<double>(y) - g.y0) / g.cell)), 0, g.ny - 1);
     const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
     for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
+      const float* ob = &t.id_box[4 * static_cast<std::size_t>(j)];
+      if (!(x >= ob[0] && x <= ob[1] && y >= ob[2] && y <= ob[3])) continue;
       if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
     }
     for (int id : t.always) {
@@ -1819,9 +2098,7 @@ bool direct_fast(const Query& q, float y, float* height) {
                          cell_range(ry0, ry1, g.y0, g.ny, &iy0, &iy1);
   double samples = t.always_samples;
   float rho_max = 0.0f;
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
-    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
-  }
+  for (const int i : g.marked) rho_max = std::max(rho_max, g.ctx[static_cast<std::size_t>(i)].rho);
   if (cells_met) {
     for (int cy = iy0; cy <= iy1; ++cy) {
       for (int cx = ix0; cx <= ix1; ++cx) samples += t.cell_samples[static_cast<std::size_t>(cy) * g.nx + cx];
@@ -1829,28 +2106,91 @@ bool direct_fast(const Query& q, float y, float* height) {
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
   float odd = -kInf;
-  auto take = [&](int entry, const float* box, float zmax, int pt, int count) {
+  const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
+  // The bound of a facet's candidates for the sphere radius rho.
+  auto facet_bound = [&](const float* box, float zmax, float rho) {
+    const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
+    const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
+    return cand_bound(zmax, rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room));
+  };
+  // known: the facet's bound for rho_max, when already computed (else NaN).
+  auto take = [&](int entry, const float* box, float zmax, int pt, int count,
+                  double known = std::numeric_limits<double>::quiet_NaN()) {
     if (g.active[static_cast<std::size_t>(entry)] != stamp) return;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
     if (box[1] + tol < c.wxl || box[0] - tol > c.wxh || box[3] + tol < c.wyl || box[2] - tol > c.wyh) return;
-    const double room = 1.0e-5 * (1.0 + std::fabs(x) + std::fabs(y));
-    const double dx = std::max({0.0, static_cast<double>(box[0]) - x, x - static_cast<double>(box[1])});
-    const double dy = std::max({0.0, static_cast<double>(box[2]) - y, y - static_cast<double>(box[3])});
-    if (!(cand_bound(zmax, c.rho, q.r, std::max(0.0, dx - room), std::max(0.0, dy - room)) > h)) return;
+    const double bound = c.rho == rho_max && !std::isnan(known) ? known : facet_bound(box, zmax, c.rho);
+    if (!(bound > h)) return;
     h = facet_samples(q, c, &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, torus ? nullptr : &odd);
   };
   if (cells_met) {
-    const double top = cand_bound(0.0f, rho_max, q.r, 0.0, 0.0);  // above any candidate less zmax
+    // Each cell bounds the candidates of its refs less their zmax by the
+    // sphere cut at the distance of the union of their boxes; the cells are
+    // taken by their highest bound first, so that the height rises early,
+    // and none is left to take once the next bound lies at or below it.
+    cell_work.clear();
     for (int cy = iy0; cy <= iy1; ++cy) {
       for (int cx = ix0; cx <= ix1; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
-        for (int j = g.start[cell], je = g.start[cell + 1]; j < je; ++j) {
-          const CRef& rf = g.refs[static_cast<std::size_t>(j)];
-          if (!(static_cast<double>(rf.zmax) + top + 1.0e-5 * (1.0 + std::fabs(rf.zmax)) > h)) break;
-          const std::uint32_t first = g.first_cells[static_cast<std::size_t>(j)];
-          if (cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
-          if (cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
-          take(rf.entry, rf.box, rf.zmax, rf.pt, rf.count);
+        const CellHead& ch = g.cell_heads[cell];
+        const float z0 = ch.zmax;
+        if (!(z0 > -kInf)) continue;  // no ref
+        const double top = facet_bound(ch.box, 0.0f, rho_max);
+        const double ub = static_cast<double>(z0) + top + 1.0e-5 * (1.0 + std::fabs(z0));
+        if (!(ub > h)) continue;
+        {
+          // The first heads of the cell, a few cache lines.
+          const char* a = reinterpret_cast<const char*>(&g.heads[static_cast<std::size_t>(g.start[cell])]);
+          const char* e = reinterpret_cast<const char*>(g.heads.data() + g.start[cell + 1]);
+          for (int l = 0; l < 4 && a < e; ++l, a += 64) __builtin_prefetch(a);
+        }
+        cell_work.push_back({ub, top, cell, cx, cy});
+      }
+    }
+    std::sort(cell_work.begin(), cell_work.end(),
+              [](const CellVisit& a, const CellVisit& b) { return a.ub > b.ub; });
+    // Boxes that miss the widest sampling window of the marked entries.
+    const float wxl = q.xlow - g.q_wmax, wxh = q.xhigh + g.q_wmax;
+    const float wyl = q.ylow - g.q_wmax, wyh = q.yhigh + g.q_wmax;
+    const RefHead* heads = g.heads.data();
+    const float* pts = g.pts.data();
+    // The refs of a cell that may lift the height are taken after their
+    // points have been asked for, a few at a time.
+    constexpr int kBatch = 16;
+    const RefHead* batch[kBatch];
+    double bounds[kBatch];
+    for (const CellVisit& v : cell_work) {
+      if (!(v.ub > h)) break;
+      const double top = v.top;
+      int j = g.start[v.cell];
+      const int je = g.start[v.cell + 1];
+      bool more = true;
+      while (more) {
+        int nb = 0;
+        for (; j < je && nb < kBatch; ++j) {
+          const RefHead& hd = heads[j];
+          const float z = hd.zmax;
+          if (!(static_cast<double>(z) + top + 1.0e-5 * (1.0 + std::fabs(z)) > h)) {
+            more = false;
+            break;
+          }
+          const std::uint32_t first = hd.first;
+          if (v.cx != std::max<int>(static_cast<int>(first & 0xffffu), ix0)) continue;
+          if (v.cy != std::max<int>(static_cast<int>(first >> 16), iy0)) continue;
+          const float* box = hd.box;
+          if (box[1] + tol < wxl || box[0] - tol > wxh || box[3] + tol < wyl || box[2] - tol > wyh) continue;
+          const double bound = facet_bound(box, z, rho_max);
+          if (!(bound > h)) continue;
+          const float* p = pts + static_cast<std::size_t>(hd.pt) * 3;
+          __builtin_prefetch(p);
+          __builtin_prefetch(p + 3 * hd.count - 1);
+          bounds[nb] = bound;
+          batch[nb++] = &hd;
+        }
+        if (j >= je) more = false;
+        for (int k = 0; k < nb; ++k) {
+          const RefHead& hd = *batch[k];
+          take(hd.entry, hd.box, hd.zmax, hd.pt, hd.count, bounds[k]);
         }
       }
     }
@@ -1894,10 +2234,86 @@ struct PieceRange {
       *u1 = mi;
       return;
     }
-    *u0 = static_cast<int>(std::clamp(std::floor((lo - ya) * f) - 1.0, 0.0, top + 1));
-    *u1 = static_cast<int>(std::clamp(std::ceil((hi - ya) * f) + 1.0, -1.0, top));
+    // floor - 1 and ceil + 1 of the division, clamped to -1 .. mi + 1 (a
+    // range that is no number is the whole piece).
+    const double v0 = (lo - ya) * f, v1 = (hi - ya) * f;
+    if (!(v0 > 1.0)) {
+      *u0 = 0;
+    } else if (!(v0 < top + 2.0)) {
+      *u0 = mi + 1;
+    } else {
+      *u0 = static_cast<int>(v0) - 1;
+    }
+    if (!(v1 < top - 1.0)) {
+      *u1 = mi;
+    } else if (!(v1 > -2.0)) {
+      *u1 = -1;
+    } else {
+      const int i = static_cast<int>(v1);
+      *u1 = i + (v1 > i ? 1 : 0) + 1;
+    }
   }
 };
+
+// The points of a grid facet in the query frame, as the tables take them,
+// into the facet buffer, and its normal into n.
+[[gnu::always_inline]] inline void turn_facet(const Query& q, bool rot, int pt, int count, const float* fn,
+                                              float* n) {
+  const float* src = &grid.pts[static_cast<std::size_t>(pt) * 3];
+  if (rot) {
+    for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+    lb_rotate(q.m, fn, n);
+  } else {
+    for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
+    n[0] = fn[0];
+    n[1] = fn[1];
+    n[2] = fn[2];
+  }
+}
+
+// Raises h0[u] to the section of a grid facet (its box b in the query
+// frame, its normal fn in the calculation frame) at each sample yu of a
+// piece, as the facet table gives it. False when the section overflows.
+bool piece_section(const Query& q, const EntryCtx& c, const float* b, const float* fn, int pt, int count,
+                   const PieceRange& piece_range, const float* yu, float* h0) {
+  const bool rot = !no_rotation(q.m);
+  const float x = q.x;
+  // The offset polygon must reach the plane.
+  float nn[3];
+  if (rot) {
+    lb_rotate(q.m, fn, nn);
+  } else {
+    std::memcpy(nn, fn, sizeof nn);
+  }
+  float sh[3];
+  offset_shift(nn, c.e, q.a, q.r, sh);
+  if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) return true;
+  float n[3];
+  turn_facet(q, rot, pt, count, fn, n);
+  if (!edge_reaches_window(facet_buf, count, c)) return true;
+  offset_shift(n, c.e, q.a, q.r, sh);
+  shift_into_buffer(facet_buf, count, sh);
+  int np = 0;
+  if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
+  for (int i = 0; i < np; ++i) {
+    const float* p = facet_table + OB_ENTRY * i;
+    const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
+    int u0, u1;
+    piece_range(std::min(y1, y2), std::max(y1, y2), &u0, &u1);
+    for (int u = u0; u <= u1; ++u) {
+      const float y = yu[u];
+      if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
+      float z;
+      if (y2 - y1 >= 0.001f) {
+        z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
+      } else {
+        z = std::max(z1, z2);
+      }
+      if (z > h0[u]) h0[u] = z;
+    }
+  }
+  return true;
+}
 
 // Fills the edge table (ne entries) with the samples of the facets that may
 // lift a height of the piece, and h0[u] with the sections' height at each yu.
@@ -1932,19 +2348,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
       *perim = f.perim;
     }
   };
-  // The points of a facet in the query frame, as the tables take them.
-  auto turn = [&](int pt, int count, const float* fn) {
-    const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
-    if (rot) {
-      for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
-      lb_rotate(q.m, fn, n);
-    } else {
-      for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
-      n[0] = fn[0];
-      n[1] = fn[1];
-      n[2] = fn[2];
-    }
-  };
+  auto turn = [&](int pt, int count, const float* fn) { turn_facet(q, rot, pt, count, fn, n); };
   for (const std::uint64_t key : g.cand) {
     int entry, pt, count;
     const float *fn, *box;
@@ -1968,38 +2372,7 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     }
     direct_work.push_back({key, bound, b[2], b[3], dx});
     // Sections: the offset polygon must reach the plane.
-    float nn[3];
-    if (rot) {
-      lb_rotate(q.m, fn, nn);
-    } else {
-      std::memcpy(nn, fn, sizeof nn);
-    }
-    float sh[3];
-    offset_shift(nn, c.e, q.a, q.r, sh);
-    if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) continue;
-    turn(pt, count, fn);
-    if (!edge_reaches_window(facet_buf, count, c)) continue;
-    offset_shift(n, c.e, q.a, q.r, sh);
-    shift_into_buffer(facet_buf, count, sh);
-    int np = 0;
-    if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
-    for (int i = 0; i < np; ++i) {
-      const float* p = facet_table + OB_ENTRY * i;
-      const float y1 = p[0], z1 = p[1], y2 = p[2], z2 = p[3];
-      int u0, u1;
-      piece_range(std::min(y1, y2), std::max(y1, y2), &u0, &u1);
-      for (int u = u0; u <= u1; ++u) {
-        const float y = yu[static_cast<std::size_t>(u)];
-        if (!(y >= std::min(y1, y2) && y <= std::max(y1, y2))) continue;
-        float z;
-        if (y2 - y1 >= 0.001f) {
-          z = z1 + (y - y1) * (z2 - z1) / (y2 - y1);
-        } else {
-          z = std::max(z1, z2);
-        }
-        if (z > h0[u]) h0[u] = z;
-      }
-    }
+    if (!piece_section(q, c, b, fn, pt, count, piece_range, yu.data(), h0)) return false;
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
   // For R above 0 the height is the largest candidate in any order, so it is
@@ -2063,27 +2436,463 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     if (!lifts) continue;
     turn(pt, count, fn);
     const float rho = c.rho;
-    const float rch = torus ? rho + q.r + kWindowSlack : rho;
-    const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, x, rch * rch};
-    for (int i = 0; i + 1 < count; ++i) {
-      const float* p = facet_buf + 3 * i;
-      const float* s = p + 3;
-      const float px = p[0], sx0 = s[0];
-      if (px < c.wxl && sx0 < c.wxl) continue;
-      if (px > c.wxh && sx0 > c.wxh) continue;
-      if (px > LB_UNDEFINED || sx0 > LB_UNDEFINED) continue;
-      const float py = p[1], pz = p[2];
-      const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
-      const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
-      sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing),
-                  [&](float sy, float sz, float ddx) {
-                    store_edge_entry(edge_table + OB_ENTRY * m, sy, sz, ddx, rho, torus);
-                    ++m;
-                    return true;
-                  });
-    }
+    sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, count,
+                       [&](float sy, float sz, float ddx) {
+                         store_edge_entry(edge_table + OB_ENTRY * m, sy, sz, ddx, rho, torus);
+                         ++m;
+                         return true;
+                       });
   }
   *ne = m;
+  return true;
+}
+
+// ---- Profile pieces from the tool's grid.
+//
+// With the tool's grid (each facet's offset box), the sections of a piece
+// come only from the cells along its segment. The samples then come from
+// the facets of the band highest first: each cell gives its facets in the
+// order of their height, the highest of all the cells first, and a cell is
+// left once its next facet cannot lift a height the cell reaches. A facet is
+// sampled when at some yu its samples could lie above the height there (the
+// sphere cut at its box's distance from the axis), and its samples raise
+// the heights they reach to their candidates. For R above 0 no candidate
+// lies above its key, so the order is free and the height is the largest
+// candidate; for R = 0 as well, unless a sample above its key (one within
+// about 0.002 of yu in Y) could lie above the result. There, and where the
+// plain scan could pause, overflow a table or read a facet from the file,
+// the tables are built after all (false).
+
+// Per facet: the piece that took its section or its samples (small, so that
+// they stay in the cache; cleared when the marks come round).
+std::vector<std::uint8_t> section_marks, sample_marks;
+std::uint8_t piece_mark = 0;
+struct CellCursor {
+  float top;  // height of the cell's next facet
+  int j, end;  // its next ref and the end of its refs
+  int u0, u1;  // the samples of the piece the cell's facets may reach
+  int room;    // where the cell's bounds of those samples start in piece_room
+};
+std::vector<CellCursor> piece_cells;
+struct CellOrder {
+  float top;
+  int cell;
+};
+std::vector<CellOrder> piece_order;
+// For each cell and each sample it may reach: what lies under the root of
+// the bound of the candidates there of a sample in the cell (cand_cut; -1
+// out of reach).
+std::vector<double> piece_room;
+std::vector<float> piece_sections, piece_odd;
+
+// Samples u = mi + 1 .. mi + kPiecePad - 1 of the heights of piece_fast:
+// room for its blocks of four.
+constexpr int kPiecePad = 4;
+
+// The heights h[u] (u = 0 .. mi, h holding mi + kPiecePad) of the piece
+// from ya to yb; false when the tables must be built.
+bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
+  Grid& g = grid;
+  if (!tool_grid_due(q.a, q.r)) return false;
+  if (!gather(q, true, false, false, true, true)) return false;
+  if (g.nx <= 0) return false;
+  const std::uint32_t stamp = g.stamp;
+  const bool torus = q.r > 0.0f;
+  const bool rot = !no_rotation(q.m);
+  const float x = q.x, tol = g.tol;
+  if (pause_open) {
+    // The tables take only the facets of the cells of their region (and the
+    // always list): their sections cannot reach the pause point when these
+    // cannot.
+    double rx0, rx1, ry0, ry1;
+    candidate_region(q, rot, false, &rx0, &rx1, &ry0, &ry1);
+    int ix0, ix1, iy0, iy1;
+    std::int64_t refs = static_cast<std::int64_t>(g.always.size());
+    if (region_cells(q, rot, rx0, rx1, ry0, ry1, &ix0, &ix1, &iy0, &iy1)) {
+      for (int cy = iy0; cy <= iy1; ++cy) {
+        const int lo = g.row_lo[static_cast<std::size_t>(cy)], hi = g.row_hi[static_cast<std::size_t>(cy)];
+        if (lo > hi) continue;
+        const std::size_t row = static_cast<std::size_t>(cy) * g.nx;
+        refs += g.start[row + hi + 1] - g.start[row + lo];
+      }
+    }
+    int most = 0;
+    for (std::size_t i = 0; i < g.entries.size(); ++i) {
+      if (g.active[i] == stamp) most = std::max(most, g.entries[i].most);
+    }
+    if (refs * most > OB_PAUSE_PAIRS) return false;
+  }
+  const ToolGrid& t = tool_grid_for(q.a, q.r);
+
+  // The plain scan's edge table must not overflow: the samples of the
+  // cells that meet the sampling windows at most.
+  const double wmax = g.q_wmax;
+  const double rx0 = static_cast<double>(q.xlow) - wmax - tol, rx1 = static_cast<double>(q.xhigh) + wmax + tol;
+  const double ry0 = static_cast<double>(q.ylow) - wmax - tol, ry1 = static_cast<double>(q.yhigh) + wmax + tol;
+  int ix0, ix1, iy0, iy1;
+  const bool cells_met = region_cells(q, rot, rx0, rx1, ry0, ry1, &ix0, &ix1, &iy0, &iy1);
+  double samples = t.always_samples;
+  if (cells_met) {
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
+        samples += t.cell_samples[static_cast<std::size_t>(cy) * g.nx + cx];
+      }
+    }
+  }
+  if (!(samples <= OB_MAX_EDGES)) return false;
+
+  const PieceRange piece_range(ya, yb, mi);
+  const float fm = static_cast<float>(mi);
+  // The samples, and beyond them room for a last block of four that no
+  // entry reaches and that no height is taken from.
+  std::vector<float>& yu = piece_y;
+  yu.assign(static_cast<std::size_t>(mi) + kPiecePad, kInf);
+  for (int u = 0; u <= mi; ++u) {
+    yu[static_cast<std::size_t>(u)] = ya + static_cast<float>(u) * (yb - ya) / fm;
+    h[u] = OB_NOTHING;
+  }
+  for (int u = mi + 1; u < mi + kPiecePad; ++u) h[u] = kInf;
+  if (section_marks.size() != g.facets.size() || ++piece_mark == 0) {
+    section_marks.assign(g.facets.size(), 0);
+    sample_marks.assign(g.facets.size(), 0);
+    piece_mark = 1;
+  }
+  const std::uint8_t mark = piece_mark;
+
+  // The segment in the calculation frame.
+  const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
+  double ax = x, ay = ya, bx = x, by = yb;
+  if (rot) {
+    const double det = ma * md - mb * mc;
+    if (!(std::fabs(det) > 1.0e-12)) return false;
+    ax = (md * x - mb * ya) / det;
+    ay = (-mc * x + ma * ya) / det;
+    bx = (md * x - mb * yb) / det;
+    by = (-mc * x + ma * yb) / det;
+  }
+  // The axis at yu in the calculation frame.
+  double axis_ox = x, axis_sx = 0.0, axis_oy = 0.0, axis_sy = 1.0;
+  if (rot) {
+    const double det = ma * md - mb * mc;
+    axis_ox = md * x / det;
+    axis_sx = -mb / det;
+    axis_oy = -mc * x / det;
+    axis_sy = ma / det;
+  }
+  const double axis_reach =
+      std::max(std::fabs(axis_ox) + std::fabs(axis_sx) * std::max(std::fabs(ya), std::fabs(yb)),
+               std::fabs(axis_oy) + std::fabs(axis_sy) * std::max(std::fabs(ya), std::fabs(yb)));
+  const double del = tol;
+  auto cell_of = [&](double v, double o, int n) {
+    return static_cast<int>(std::clamp(std::floor((v - o) / g.cell), 0.0, static_cast<double>(n - 1)));
+  };
+  // The part of the segment whose y lies in y0 .. y1: x from *xa to *xb.
+  auto clip = [&](double y0, double y1, double* xa, double* xb) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dy = by - ay;
+    if (std::fabs(dy) > 1.0e-12) {
+      double ta = (y0 - ay) / dy, tb = (y1 - ay) / dy;
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(0.0, ta);
+      t1 = std::min(1.0, tb);
+      if (!(t0 <= t1)) return false;
+    } else if (!(ay >= y0 && ay <= y1)) {
+      return false;
+    }
+    *xa = ax + t0 * (bx - ax);
+    *xb = ax + t1 * (bx - ax);
+    if (*xa > *xb) std::swap(*xa, *xb);
+    return true;
+  };
+  auto section = [&](int id) {
+    if (section_marks[static_cast<std::size_t>(id)] == mark) return true;
+    section_marks[static_cast<std::size_t>(id)] = mark;
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return true;
+    const float* ob = &t.obox[4 * static_cast<std::size_t>(id)];
+    double xa, xb;
+    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return true;
+    float b[4];
+    facet_query_box(f.box, q.m, rot, tol, b);
+    return piece_section(q, g.ctx[static_cast<std::size_t>(f.entry)], b, f.n, f.pt, f.count, piece_range,
+                         yu.data(), h);
+  };
+  {
+    const int cy0 = cell_of(std::min(ay, by) - del, g.y0, g.ny), cy1 = cell_of(std::max(ay, by) + del, g.y0, g.ny);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+      const double y0 = cy == 0 ? -kInf : g.y0 + static_cast<double>(cy) * g.cell - del;
+      const double y1 = cy == g.ny - 1 ? kInf : g.y0 + static_cast<double>(cy + 1) * g.cell + del;
+      double xa, xb;
+      if (!clip(y0, y1, &xa, &xb)) continue;
+      const int cx0 = cell_of(xa - del, g.x0, g.nx), cx1 = cell_of(xb + del, g.x0, g.nx);
+      for (int cx = cx0; cx <= cx1; ++cx) {
+        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+        for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
+          if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
+        }
+      }
+    }
+    for (int id : t.always) {
+      if (!section(id)) return false;
+    }
+  }
+  std::vector<float>& h0 = piece_sections;
+  h0.assign(h, h + mi + kPiecePad);
+  std::vector<float>& odd = piece_odd;
+  odd.assign(static_cast<std::size_t>(mi) + kPiecePad, -kInf);
+
+  // The samples, highest facets first.
+  float rho_max = 0.0f;
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
+  }
+  const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
+  auto sample = [&](float sy, float sz, float ddx, float rho) {
+    float ent[OB_ENTRY];
+    store_edge_entry(ent, sy, sz, ddx, rho, torus);
+    if (!(std::isfinite(ent[0]) && std::isfinite(ent[1]) && std::isfinite(ent[2]) && std::isfinite(ent[3]))) {
+      return false;
+    }
+    const float span = torus ? ent[2] + q.r : ent[2];
+    int u0, u1;
+    piece_range(static_cast<double>(sy) - span, static_cast<double>(sy) + span, &u0, &u1);
+    const float ey = ent[0], ez = ent[1], e2 = ent[2], e3 = ent[3];
+    const float key = ez + e2;
+    const float* ys = yu.data();
+    int u = u0;
+    if (torus) {
+      const float gap = e2 + q.r - 0.002f;
+#if defined(__SSE2__)
+      const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2), v3 = _mm_set1_ps(e3),
+                   vr = _mm_set1_ps(q.r), vgap = _mm_set1_ps(gap), vkey = _mm_set1_ps(key),
+                   none = _mm_set1_ps(-kInf), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+      for (; u <= u1; u += 4) {
+        const __m128 hv = _mm_loadu_ps(h + u);
+        // Below the heights here: no candidate lies above its key.
+        if (_mm_movemask_ps(_mm_cmpgt_ps(vkey, hv)) == 0) continue;
+        const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), v3));
+        const __m128 valid = _mm_and_ps(_mm_cmple_ps(dy, vgap), _mm_cmplt_ps(d, vgap));
+        const __m128 w = _mm_sub_ps(d, vr);
+        const __m128 corner = _mm_add_ps(vz, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(v2, v2), _mm_mul_ps(w, w))));
+        const __m128 under = _mm_cmple_ps(d, vr);
+        const __m128 z = _mm_or_ps(_mm_and_ps(under, vkey), _mm_andnot_ps(under, corner));
+        if (_mm_movemask_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, vkey))) != 0) {
+          return false;
+        }
+        _mm_storeu_ps(h + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), hv));
+      }
+#endif
+      for (; u <= u1; ++u) {
+        if (!(key > h[u])) continue;
+        const float dy = std::fabs(ey - ys[u]);
+        const float d = std::sqrt(dy * dy + e3);
+        if (!(dy <= gap && d < gap)) continue;
+        float z = key;
+        if (!(d <= q.r)) {
+          const float w = d - q.r;
+          z = ez + std::sqrt(e2 * e2 - w * w);
+        }
+        if (z > key) {
+          return false;
+        }
+        if (z > h[u]) h[u] = z;
+      }
+    } else {
+      float* oddp = odd.data();
+      const float* h0p = h0.data();
+#if defined(__SSE2__)
+      const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2), vkey = _mm_set1_ps(key),
+                   e4 = _mm_set1_ps(0.000004f), none = _mm_set1_ps(-kInf),
+                   abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+      for (; u <= u1; u += 4) {
+        const __m128 hv = _mm_loadu_ps(h + u);
+        const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
+        const __m128 valid = _mm_cmpgt_ps(v2, dy);
+        const __m128 z =
+            _mm_add_ps(vz, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(v2, v2), _mm_mul_ps(dy, dy)), e4)));
+        const __m128 above = _mm_and_ps(valid, _mm_cmpgt_ps(z, vkey));
+        if (_mm_movemask_ps(above) != 0) {
+          // Kept apart where its key lies above the sections.
+          const __m128 apart = _mm_and_ps(above, _mm_cmpgt_ps(vkey, _mm_loadu_ps(h0p + u)));
+          const __m128 ov = _mm_loadu_ps(oddp + u);
+          _mm_storeu_ps(oddp + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(apart, z), _mm_andnot_ps(apart, none)), ov));
+        }
+        const __m128 take = _mm_andnot_ps(above, valid);
+        _mm_storeu_ps(h + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(take, z), _mm_andnot_ps(take, none)), hv));
+      }
+#endif
+      for (; u <= u1; ++u) {
+        const float dy = std::fabs(ey - ys[u]);
+        if (!(e2 > dy)) continue;
+        const float z = ez + std::sqrt(e2 * e2 - dy * dy + 0.000004f);
+        if (z > key) {
+          if (key > h0p[u] && z > oddp[u]) oddp[u] = z;
+          continue;
+        }
+        if (z > h[u]) h[u] = z;
+      }
+    }
+    return true;
+  };
+  auto take = [&](int id, int entry, const float* box, const float* fn, float zmax, int pt, int count) {
+    if (sample_marks[static_cast<std::size_t>(id)] == mark) return true;
+    sample_marks[static_cast<std::size_t>(id)] = mark;
+    if (g.active[static_cast<std::size_t>(entry)] != stamp) return true;
+    if (pt < 0) return false;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+    float b[4];
+    facet_query_box(box, q.m, rot, tol, b);
+    if (b[1] < c.wxl || b[0] > c.wxh || b[3] < c.wyl || b[2] > c.wyh) return true;
+    const double dx = std::max(0.0, std::max(static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])));
+    // Beyond this distance from the axis no sample of the facet reaches it.
+    const double rch = static_cast<double>(torus ? c.rho + q.r : c.rho) + 0.001;
+    if (!(dx < rch)) return true;
+    int u0, u1;
+    piece_range(static_cast<double>(b[2]) - rch, static_cast<double>(b[3]) + rch, &u0, &u1);
+    // At or below every height it reaches, even beside the axis.
+    float hmin = kInf;
+    for (int u = u0; u <= u1; ++u) hmin = std::min(hmin, h[u]);
+    if (!cand_exceeds(zmax, c.rho, q.r, dx, 0.0, hmin)) return true;
+    // A triangle's samples lie on its plane: none gives more than the tool
+    // standing on the plane above the axis (plane_a + plane_b * yu), with
+    // room for the rounding of the samples (and for R = 0 for the 0.000004
+    // under the root of the candidate).
+    double plane_a = kInf, plane_b = 0.0;
+    if (count == 4) {
+      const float* v = &g.pts[static_cast<std::size_t>(pt) * 3];
+      if (v[9] == v[0] && v[10] == v[1] && v[11] == v[2]) {
+        const double ux = static_cast<double>(v[3]) - v[0], uy = static_cast<double>(v[4]) - v[1],
+                     uz = static_cast<double>(v[5]) - v[2];
+        const double wx = static_cast<double>(v[6]) - v[0], wy = static_cast<double>(v[7]) - v[1],
+                     wz = static_cast<double>(v[8]) - v[2];
+        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+        const double nh = std::sqrt(nx * nx + ny * ny), len = std::sqrt(nh * nh + nz * nz);
+        if (std::fabs(nz) > 0.05 * len) {
+          // The axis in the calculation frame: (ox + sx * yu, oy + sy * yu).
+          const double lift = (static_cast<double>(c.rho) * len + static_cast<double>(q.r) * nh) / std::fabs(nz);
+          const double cmax = std::max({static_cast<double>(std::fabs(v[0])), static_cast<double>(std::fabs(v[1])),
+                                        static_cast<double>(std::fabs(v[3])), static_cast<double>(std::fabs(v[4])),
+                                        static_cast<double>(std::fabs(v[6])), static_cast<double>(std::fabs(v[7])),
+                                        axis_reach});
+          const double zabs = std::max({std::fabs(v[2]), std::fabs(v[5]), std::fabs(v[8])}) + lift;
+          const double room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + cmax) * (1.0 + len / std::fabs(nz)) +
+                              4.0e-6 * (1.0 + zabs + c.rho + q.r);
+          plane_a = v[2] - (nx * (axis_ox - v[0]) + ny * (axis_oy - v[1])) / nz + lift + room;
+          plane_b = -(nx * axis_sx + ny * axis_sy) / nz;
+        }
+      }
+    }
+    bool lifts = false;
+    for (int u = u0; u <= u1 && !lifts; ++u) {
+      const double y = yu[static_cast<std::size_t>(u)];
+      if (!(plane_a + plane_b * y > h[u])) continue;
+      const double dy = std::max(0.0, std::max(b[2] - y, y - b[3]));
+      if (!(dx * dx + dy * dy < rch * rch)) continue;
+      lifts = cand_exceeds(zmax, c.rho, q.r, dx, dy, h[u]);
+    }
+    if (!lifts) return true;
+    float n[3];
+    turn_facet(q, rot, pt, count, fn, n);
+    const float rho = c.rho;
+    return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, count,
+                              [&](float sy, float sz, float ddx) { return sample(sy, sz, ddx, rho); });
+  };
+  for (int id : g.always) {
+    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+    if (!take(id, f.entry, f.box, f.n, f.zmax, f.pt, f.count)) return false;
+  }
+  std::vector<CellCursor>& cells = piece_cells;
+  std::vector<double>& room = piece_room;
+  cells.clear();
+  std::size_t used = 0;
+  if (cells_met) {
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      const double Y0 = g.y0 + static_cast<double>(cy) * g.cell - tol, Y1 = Y0 + g.cell + 2.0 * tol;
+      for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
+        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+        const int j = g.start[cell], e = g.start[cell + 1];
+        if (j >= e) continue;
+        CellCursor cc{g.refs[static_cast<std::size_t>(j)].zmax, j, e, 0, mi, static_cast<int>(used)};
+        // The cell in the query frame; one on the border of the grid also
+        // holds what lies beyond it.
+        double xlo = -kInf, xhi = kInf, ylo = -kInf, yhi = kInf;
+        if (cx > 0 && cx < g.nx - 1 && cy > 0 && cy < g.ny - 1) {
+          const double X0 = g.x0 + static_cast<double>(cx) * g.cell - tol, X1 = X0 + g.cell + 2.0 * tol;
+          if (rot) {
+            xlo = std::min(ma * X0, ma * X1) + std::min(mb * Y0, mb * Y1);
+            xhi = std::max(ma * X0, ma * X1) + std::max(mb * Y0, mb * Y1);
+            ylo = std::min(mc * X0, mc * X1) + std::min(md * Y0, md * Y1);
+            yhi = std::max(mc * X0, mc * X1) + std::max(md * Y0, md * Y1);
+          } else {
+            xlo = X0;
+            xhi = X1;
+            ylo = Y0;
+            yhi = Y1;
+          }
+          piece_range(ylo - reach_max, yhi + reach_max, &cc.u0, &cc.u1);
+        }
+        if (cc.u0 > cc.u1) continue;
+        const double dx = std::max(0.0, std::max(xlo - x, x - xhi));
+        const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1);
+        if (room.size() < need) room.resize(2 * need);
+        bool any = false;
+        for (int u = cc.u0; u <= cc.u1; ++u) {
+          const double y = yu[static_cast<std::size_t>(u)];
+          const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
+          double b = -1.0;  // out of reach
+          if (dx * dx + dy * dy < reach_max * reach_max) {
+            b = std::max(0.0, cand_cut(rho_max, q.r, dx, dy));
+            any = true;
+          }
+          room[used + static_cast<std::size_t>(u - cc.u0)] = b;
+        }
+        if (!any) continue;
+        used = need;
+        cells.push_back(cc);
+      }
+    }
+  }
+  // The cells with the highest facets first.
+  std::vector<CellOrder>& order = piece_order;
+  order.clear();
+  for (std::size_t i = 0; i < cells.size(); ++i) order.push_back({cells[i].top, static_cast<int>(i)});
+  std::sort(order.begin(), order.end(), [](const CellOrder& a, const CellOrder& b) { return a.top > b.top; });
+  // Whether a cell's next facet, and so any lower one of the cell, may
+  // lift a height the cell reaches.
+  auto may_lift = [&](const CellCursor& cc) {
+    const double* cr = &room[static_cast<std::size_t>(cc.room)];
+    const double zm = g.refs[static_cast<std::size_t>(cc.j)].zmax;
+    // Above cand_bound(zm, rho_max, ...) less its root.
+    const double zr = zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max);
+    bool may = false;
+    for (int u = cc.u0; u <= cc.u1 && !may; ++u) {
+      const double cut = cr[u - cc.u0], t = h[u] - zr;
+      may = cut >= 0.0 && (t < 0.0 || cut > t * t);
+    }
+    return may;
+  };
+  auto take_ref = [&](const CellCursor& cc) {
+    const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
+    return take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count);
+  };
+  // The highest facet of every cell first, then each cell down to where its
+  // next facet cannot lift a height.
+  for (const CellOrder& o : order) {
+    const CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
+    if (may_lift(cc) && !take_ref(cc)) return false;
+  }
+  for (const CellOrder& o : order) {
+    CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
+    for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
+      if (!take_ref(cc)) return false;
+    }
+  }
+  if (!torus) {
+    for (int u = 0; u <= mi; ++u) {
+      if (odd[static_cast<std::size_t>(u)] > h[u]) return false;
+    }
+  }
   return true;
 }
 
@@ -2219,7 +3028,20 @@ void outbprof(const float* x1, const float* y1, const float* x2, const float* y2
                                 &status);
     if (use_index && use_shortcuts && lb_loaded() && finite_query(pq) && grid_matrix(m)) {
       std::vector<float>& h0 = piece_h0;
-      h0.resize(static_cast<std::size_t>(mi) + 1);
+      h0.resize(static_cast<std::size_t>(mi) + kPiecePad);
+      if (piece_fast(pq, ya, yb, mi, h0.data())) {
+        ++fast_pieces;
+        for (int u = 0; u <= mi; ++u) {
+          const float yu = ya + static_cast<float>(u) * (yb - ya) / fm;
+          float* out = points + 3 * n;
+          out[0] = m[0] * xp + m[3] * yu;
+          out[1] = m[1] * xp + m[4] * yu;
+          out[2] = h0[static_cast<std::size_t>(u)];
+          ++n;
+        }
+        --n;  // the next piece's first point replaces this piece's last
+        continue;
+      }
       if (short_piece(pq, ya, yb, mi, h0.data(), &ne)) {
         build_slabs(r, edge_table, ne);
         bool done = slabs.ok;
@@ -2436,6 +3258,8 @@ void outblift2(const float* ref, float* points, const int* count, int* result, c
 void outb_use_index(bool on) { use_index = on; }
 
 void outb_use_shortcuts(bool on) { use_shortcuts = on; }
+
+int outb_fast_pieces() { return fast_pieces; }
 
 void outbase_reset() {
   tool = Tool{};

@@ -105,5 +105,8 @@ void outb_use_index(bool on);
 // heights from the edge table by slabs of Y) or from the tables entry by
 // entry. Both give the same heights.
 void outb_use_shortcuts(bool on);
+// Profile pieces whose heights came from the tool's own grid, since the
+// process started.
+int outb_fast_pieces();
 // Forgets the tool and the grid.
 void outbase_reset();

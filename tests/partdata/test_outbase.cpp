@@ -403,6 +403,19 @@ void mixed_part() {
   ASSERT_EQ(st, 0);
 }
 
+// The facets in entries of 120 of one entity, thickness 0.25, in a fresh
+// workzone state.
+void one_entity_part(const std::vector<Facet>& facets) {
+  libbase_reset();
+  bs_reset();
+  reperes_reset();
+  const std::vector<int> ents = modelwriter::write_entities(1);
+  ASSERT_EQ(modelwriter::write_model(modelwriter::split(facets, 120, ents, 0.25f)), 0);
+  int du = 0, ru = 0, st = -1;
+  lipiece(&du, &ru, &st);
+  ASSERT_EQ(st, 0);
+}
+
 void turned_frame(float* mats) {
   mat_identity(mats);
   mat_rotate(mats, 0, 0, 0.5235987755982988);
@@ -518,14 +531,7 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
       mixed_part();
       turned_frame(mats);
     } else {
-      libbase_reset();
-      bs_reset();
-      reperes_reset();
-      const std::vector<int> ents = modelwriter::write_entities(1);
-      ASSERT_EQ(modelwriter::write_model(modelwriter::split(roughpart::make(60, 1.5f, 7), 120, ents, 0.25f)), 0);
-      int du = 0, ru = 0, st = -1;
-      lipiece(&du, &ru, &st);
-      ASSERT_EQ(st, 0);
+      one_entity_part(roughpart::make(60, 1.5f, 7));
     }
     std::mt19937 rng(77 + part);
     std::uniform_real_distribution<float> pos(-5, 65), ext(-0.4f, 0.8f);  // below 0: degenerate corners too
@@ -580,6 +586,89 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
     outb_use_shortcuts(true);
     EXPECT_EQ(differ, 0) << "part " << part;
     EXPECT_GT(met, 1000) << "part " << part;
+  }
+}
+
+// Profiles with one corner radius: past a few hundred pieces the tool's own
+// grid serves them (sections from the cells along the segment, samples from
+// the highest facets first). Their heights are those of the tables and of
+// the plain scan bit for bit, on the mixed part in a turned frame, on the
+// rough part in either frame and on a wavy surface, with thickness, for
+// every tool kind, at steps that fall on the facets' edges and beside them,
+// over pieces of one and of several.
+TEST_F(Drop, ProfilesFromTheToolGridGiveTheHeightsOfTheTables) {
+  const float tools[][2] = {{2, 3}, {3, 0}, {0, 4}, {0.5f, 1}};
+  std::vector<float> a(4000 * 3), b(4000 * 3), c(4000 * 3);
+  // The mixed part holds a facet with an undefined point: where its entry
+  // counts, the tables are built (no pieces from the tool's grid). The rough
+  // part is also taken in the turned frame; a wavy surface has slopes of
+  // every direction.
+  for (int part = 0; part < 4; ++part) {
+    float mats[32];
+    if (part == 0) {
+      mixed_part();
+      turned_frame(mats);
+    } else {
+      one_entity_part(part == 3 ? modelwriter::wavy_part(60, 50, 45) : roughpart::make(60, 1.5f, 7));
+      if (part == 2) turned_frame(mats);
+    }
+    std::mt19937 rng(91 + part);
+    std::uniform_real_distribution<float> pos(-5, 65), len(0.5f, 30.0f), ang(0.0f, 6.2831853f);
+    int differ = 0, met = 0;
+    for (const auto& t : tools) {
+      tool(t[0], t[1]);
+      if (part == 0 || part == 2) rep_set(REP_CALCUL, mats);
+      const float extra = 0.25f;
+      auto segment = [&](float* s) {
+        const float x = pos(rng), y = pos(rng), l = len(rng), w = ang(rng);
+        s[0] = x;
+        s[1] = y;
+        s[2] = x + l * std::cos(w);
+        s[3] = y + l * std::sin(w);
+      };
+      for (int q = 0; q < 300; ++q) {
+        float s[4], e = extra, step = 1.0f;
+        int n = 0;
+        segment(s);
+        outbprof(&s[0], &s[1], &s[2], &s[3], &e, &step, a.data(), &n, 4000);
+      }
+      const int fast_before = outb_fast_pieces();
+      auto profiles = [&](float x1, float y1, float x2, float y2, float step) {
+        int n[3] = {-1, -2, -3};
+        float* out[3] = {a.data(), b.data(), c.data()};
+        for (int k = 0; k < 3; ++k) {
+          outb_use_index(k < 2);
+          outb_use_shortcuts(k == 0);
+          float s = step, e = extra;
+          outbprof(&x1, &y1, &x2, &y2, &e, &s, out[k], &n[k], 4000);
+        }
+        outb_use_index(true);
+        outb_use_shortcuts(true);
+        ASSERT_EQ(n[0], n[1]);
+        ASSERT_EQ(n[0], n[2]);
+        if (std::memcmp(a.data(), b.data(), static_cast<std::size_t>(n[0]) * 12) != 0 ||
+            std::memcmp(a.data(), c.data(), static_cast<std::size_t>(n[0]) * 12) != 0) {
+          ++differ;
+        }
+        for (int i = 0; i < n[0]; ++i) met += a[3 * static_cast<std::size_t>(i) + 2] > -90000.0f;
+      };
+      for (int q = 0; q < 40; ++q) {
+        float s[4];
+        segment(s);
+        profiles(s[0], s[1], s[2], s[3], (q % 3 == 0) ? 0.37f : (q % 3 == 1) ? 1.0f : 0.1f);
+      }
+      // Across the ridges of the rough part, and along it in pieces of 100.
+      for (float across : {10.3f, 31.1f, 47.6f}) {
+        profiles(across, 0.5f, across, 40.5f, 1);
+        profiles(0, across, 40, across, 0.5f);
+      }
+      profiles(-20, 3, 250, 57, 0.5f);
+      if (part > 0) {
+        EXPECT_GT(outb_fast_pieces() - fast_before, 30) << "part " << part << " tool " << t[0] << " " << t[1];
+      }
+    }
+    EXPECT_EQ(differ, 0) << "part " << part;
+    EXPECT_GT(met, 3000) << "part " << part;
   }
 }
 
@@ -676,6 +765,121 @@ TEST_F(Drop, ShortcutsLeaveSamplesBelowTheSections) {
   }
   EXPECT_GT(above, 10);  // the edge does hold the tool up for the higher walls
   EXPECT_LT(above, 110);
+}
+
+// A ball over a small level square under the point, ringed by many steep
+// slivers that rise from below the square's level, a little away from the
+// point, to high above it near the tool's reach: the slivers' highest points
+// lie well above the square, but only the square's edge samples lift the
+// tool above the square's section, whatever the number of slivers that the
+// point query must look at first. Far facets make the grid coarse, so that
+// all of them share a cell.
+TEST_F(Drop, ManyHigherFacetsBeforeTheOneThatHoldsTheToolUp) {
+  std::vector<Facet> facets;
+  for (const float c : {-100.0f, 100.0f}) {
+    for (const float d : {-100.0f, 100.0f}) facets.push_back(square(c, d, 0.5f, -50));
+  }
+  facets.push_back(square(-0.1f, -0.1f, 0.2f, 0));
+  constexpr int kSlivers = 40;
+  for (int k = 0; k < kSlivers; ++k) {
+    const float t = 6.2831853f * (static_cast<float>(k) + 0.5f) / kSlivers;
+    const float c = std::cos(t), s = std::sin(t);
+    // Below the sphere cap of the tool's samples: z + sqrt(3.06^2 - d^2)
+    // stays under 3 along it.
+    facets.push_back(modelwriter::facet({{1.0f * c, 1.0f * s, -2},
+                                         {2.95f * c - 0.02f * s, 2.95f * s + 0.02f * c, 2},
+                                         {2.95f * c + 0.02f * s, 2.95f * s - 0.02f * c, 2}}));
+  }
+  model({grp(facets)}, 3, 0);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> near(-0.05f, 0.05f);
+  int differ = 0, held = 0;
+  // Past a few hundred queries with one radius the tool's own grid serves
+  // them.
+  for (int q = 0; q < 400; ++q) {
+    const float x = near(rng), y = near(rng);
+    float h[2];
+    int st[2] = {-1, -1};
+    for (int k = 0; k < 2; ++k) {
+      outb_use_index(k == 0);
+      float xx = x, yy = y, extra = 0;
+      outbzpt(&xx, &yy, &extra, &h[k], &st[k]);
+    }
+    outb_use_index(true);
+    EXPECT_TRUE(st[0] == 0 && st[1] == 0);
+    if (std::memcmp(&h[0], &h[1], 4) != 0) ++differ;
+    if (h[1] > 3.001f && h[1] < 3.07f) ++held;
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(held, 400);  // the square's samples, not its section nor the slivers
+}
+
+// Walls of one facet each, every one an index entry of its own, in a row
+// along X or a column along Y, lie just beyond the query's window
+// (half-width A + R around the point) in X or in Y, by less than the reach
+// of their edge samples: only those samples hold the tool up. Wherever the
+// walls lie along the row, every query meets its wall, and the shortcuts
+// (also once the tool's own grid serves them) give the heights of the plain
+// scan. A plane far below them, an entry that spans the whole row, holds
+// the tool between the walls.
+TEST_F(Drop, EntriesJustBeyondTheWindowHoldTheToolUp) {
+  // Tool (corner radius, radius) and how far beyond the window its samples
+  // still reach (sample spheres of radius A + 0.06, at least 0.2, on the
+  // walls' top edges).
+  struct Case {
+    float rc, r;
+    std::vector<float> beyond;
+  };
+  const Case cases[] = {{3, 0, {0.005f, 0.015f, 0.03f, 0.045f, 0.055f}},
+                        {0, 3, {0.02f, 0.06f, 0.1f, 0.14f, 0.19f}},
+                        // Samples a third of the wall's length from the point.
+                        {1, 2, {0.005f, 0.01f, 0.02f, 0.03f, 0.035f}}};
+  constexpr int kWalls = 120;
+  for (const bool across : {true, false}) {
+    // across: top edges along Y, beyond the window in X.
+    std::vector<Group> groups;
+    for (int i = 0; i < kWalls; ++i) {
+      const float u = 10.0f * static_cast<float>(i);
+      groups.push_back(grp({across ? modelwriter::facet({{u, -1, -5}, {u, 1, -5}, {u, 1, 0}, {u, -1, 0}})
+                                   : modelwriter::facet({{-1, u, -5}, {1, u, -5}, {1, u, 0}, {-1, u, 0}})}));
+    }
+    const float end = 10.0f * kWalls + 10.0f;
+    groups.push_back(grp({across ? rect(-10, end, -10, 10, -50) : rect(-10, 10, -10, end, -50)}));
+    model(groups, 0, 0);
+    for (const Case& c : cases) {
+      tool(c.rc, c.r);
+      const float reach = c.rc + c.r;
+      int differ = 0, empty = 0, asked = 0, between = 0;
+      for (int i = 0; i < kWalls; ++i) {
+        for (const float d : c.beyond) {
+          for (const float side : {-1.0f, 1.0f, 0.0f}) {
+            // side 0: half-way to the next wall, out of every wall's reach.
+            const float u = 10.0f * static_cast<float>(i) + (side == 0.0f ? 5.0f + d : side * (reach + d));
+            const float x = across ? u : 0.0f, y = across ? 0.0f : u;
+            float h[2];
+            int st[2] = {-1, -1};
+            for (int k = 0; k < 2; ++k) {
+              outb_use_index(k == 0);
+              float xx = x, yy = y, extra = 0;
+              outbzpt(&xx, &yy, &extra, &h[k], &st[k]);
+            }
+            outb_use_index(true);
+            ++asked;
+            EXPECT_TRUE(st[0] == 0 && st[1] == 0);
+            if (std::memcmp(&h[0], &h[1], 4) != 0) ++differ;
+            if (side == 0.0f) {
+              if (h[1] > -60 && h[1] < -40) ++between;
+            } else if (!(h[1] > -40)) {
+              ++empty;
+            }
+          }
+        }
+      }
+      EXPECT_EQ(differ, 0) << c.rc << " " << c.r << " " << across << " of " << asked;
+      EXPECT_EQ(empty, 0) << c.rc << " " << c.r << " " << across << " of " << asked;
+      EXPECT_EQ(between, asked / 3) << c.rc << " " << c.r << " " << across;
+    }
+  }
 }
 
 }  // namespace
