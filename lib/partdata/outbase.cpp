@@ -551,6 +551,36 @@ constexpr int kMaxCellsPerSide = 2048;
 // otherwise fill the grid with as many lists as entries squared).
 constexpr int kBigEntryCells = 64;
 
+// Lists items in the cells of a grid nx cells wide (ncells in all), as a
+// table of places: cells_of(i, c) gives item i's cells (x first, x last,
+// y first, y last) and whether it is listed; start gets each cell's first
+// place (ncells + 1 values), size(n) is told the number of places, and
+// place(i, c, at) fills each place of item i, the items ascending within
+// each cell.
+template <class CellsOf, class Size, class Place>
+void list_in_cells(std::size_t items, int nx, std::size_t ncells, std::vector<int>& start, CellsOf&& cells_of,
+                   Size&& size, Place&& place) {
+  start.assign(ncells + 1, 0);
+  int c[4];
+  for (std::size_t i = 0; i < items; ++i) {
+    if (!cells_of(i, c)) continue;
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) ++start[static_cast<std::size_t>(cy) * nx + cx + 1];
+    }
+  }
+  for (std::size_t i = 0; i < ncells; ++i) start[i + 1] += start[i];
+  size(static_cast<std::size_t>(start[ncells]));
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (std::size_t i = 0; i < items; ++i) {
+    if (!cells_of(i, c)) continue;
+    for (int cy = c[2]; cy <= c[3]; ++cy) {
+      for (int cx = c[0]; cx <= c[1]; ++cx) {
+        place(i, c, static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * nx + cx]++));
+      }
+    }
+  }
+}
+
 // Cell of v along an axis of the entries' grid (monotone in v).
 int entry_cell(float v, float o, float cell, int n) {
   const double f = std::floor((static_cast<double>(v) - o) / cell);
@@ -584,44 +614,32 @@ void build_entry_index(Grid& g) {
     g.eny = std::clamp(static_cast<int>(std::ceil(h / cell)), 1, 256);
   }
   const std::size_t ncells = static_cast<std::size_t>(g.enx) * static_cast<std::size_t>(g.eny);
-  g.estart.assign(ncells + 1, 0);
   auto cells_of = [&](const float* b, int* c) {
     c[0] = entry_cell(b[0], g.ex0, g.ecell, g.enx);
     c[1] = entry_cell(b[1], g.ex0, g.ecell, g.enx);
     c[2] = entry_cell(b[2], g.ey0, g.ecell, g.eny);
     c[3] = entry_cell(b[3], g.ey0, g.ecell, g.eny);
   };
-  auto big = [](const int* c) {
-    return static_cast<std::int64_t>(c[1] - c[0] + 1) * (c[3] - c[2] + 1) > kBigEntryCells;
-  };
-  for (const CEntry& ce : g.entries) {
-    if (!finite_box(ce.box_plain)) continue;
-    int c[4];
-    cells_of(ce.box_plain, c);
-    if (big(c)) continue;
-    for (int cy = c[2]; cy <= c[3]; ++cy) {
-      for (int cx = c[0]; cx <= c[1]; ++cx) ++g.estart[static_cast<std::size_t>(cy) * g.enx + cx + 1];
-    }
-  }
-  for (std::size_t i = 0; i < ncells; ++i) g.estart[i + 1] += g.estart[i];
-  g.eids.resize(static_cast<std::size_t>(g.estart[ncells]));
-  g.efirst.resize(g.eids.size());
-  std::vector<int> fill(g.estart.begin(), g.estart.end() - 1);
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+  // Entries without a box, or covering many cells, are tested always.
+  auto listed = [&](std::size_t i, int* c) {
     const float* b = g.entries[i].box_plain;
-    int c[4];
-    if (finite_box(b)) cells_of(b, c);
-    if (!finite_box(b) || big(c)) {
-      g.ealways.push_back(static_cast<int>(i));
-      continue;
-    }
-    for (int cy = c[2]; cy <= c[3]; ++cy) {
-      for (int cx = c[0]; cx <= c[1]; ++cx) {
-        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.enx + cx]++);
+    if (!finite_box(b)) return false;
+    cells_of(b, c);
+    return static_cast<std::int64_t>(c[1] - c[0] + 1) * (c[3] - c[2] + 1) <= kBigEntryCells;
+  };
+  list_in_cells(
+      g.entries.size(), g.enx, ncells, g.estart, listed,
+      [&](std::size_t n) {
+        g.eids.resize(n);
+        g.efirst.resize(n);
+      },
+      [&](std::size_t i, const int* c, std::size_t at) {
         g.eids[at] = static_cast<int>(i);
         g.efirst[at] = static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[2]) << 16);
-      }
-    }
+      });
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    int c[4];
+    if (!listed(i, c)) g.ealways.push_back(static_cast<int>(i));
   }
   g.epick.reserve(g.entries.size());
   g.marked.reserve(g.entries.size());
@@ -785,51 +803,41 @@ void build_grid() {
     c[3] = std::clamp(static_cast<int>(std::floor((f.box[3] - g.y0) / g.cell)), 0, g.ny - 1);
   };
   const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
-  g.start.assign(ncells + 1, 0);
-  std::vector<char> big(g.facets.size(), 0);
-  for (std::size_t i = 0; i < g.facets.size(); ++i) {
+  // Facets read from the file, or covering many cells, are visited always.
+  auto listed = [&](std::size_t i, int* c) {
     const CFacet& f = g.facets[i];
-    if (f.pt < 0) continue;
-    int c[4];
+    if (f.pt < 0) return false;
     cells_of(f, c);
-    const std::int64_t cover = static_cast<std::int64_t>(c[1] - c[0] + 1) * (c[3] - c[2] + 1);
-    if (cover > kBigCells) {
-      big[i] = 1;
-      continue;
-    }
-    for (int cy = c[2]; cy <= c[3]; ++cy) {
-      for (int cx = c[0]; cx <= c[1]; ++cx) ++g.start[static_cast<std::size_t>(cy) * g.nx + cx + 1];
-    }
-  }
-  for (std::size_t i = 0; i < ncells; ++i) g.start[i + 1] += g.start[i];
-  g.refs.resize(static_cast<std::size_t>(g.start[ncells]));
-  g.first_cells.resize(g.refs.size());
-  std::vector<int> fill(g.start.begin(), g.start.end() - 1);
-  for (std::size_t i = 0; i < g.facets.size(); ++i) {
-    const CFacet& f = g.facets[i];
-    if (f.pt < 0 || big[i]) {
-      g.always.push_back(static_cast<int>(i));
-      continue;
-    }
-    int c[4];
-    cells_of(f, c);
-    CRef r;
-    std::memcpy(r.box, f.box, sizeof r.box);
-    std::memcpy(r.n, f.n, sizeof r.n);
-    r.id = static_cast<int>(i);
-    r.entry = f.entry;
-    r.pt = f.pt;
-    r.count = f.count;
-    r.zmax = f.zmax;
-    r.perim = f.perim;
-    for (int j = 0; j < 4; ++j) r.c[j] = static_cast<std::uint16_t>(c[j]);
-    for (int cy = c[2]; cy <= c[3]; ++cy) {
-      for (int cx = c[0]; cx <= c[1]; ++cx) {
-        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++);
+    return static_cast<std::int64_t>(c[1] - c[0] + 1) * (c[3] - c[2] + 1) <= kBigCells;
+  };
+  CRef r;
+  std::size_t made = g.facets.size();  // the facet r holds
+  list_in_cells(
+      g.facets.size(), g.nx, ncells, g.start, listed,
+      [&](std::size_t n) {
+        g.refs.resize(n);
+        g.first_cells.resize(n);
+      },
+      [&](std::size_t i, const int* c, std::size_t at) {
+        if (made != i) {
+          const CFacet& f = g.facets[i];
+          std::memcpy(r.box, f.box, sizeof r.box);
+          std::memcpy(r.n, f.n, sizeof r.n);
+          r.id = static_cast<int>(i);
+          r.entry = f.entry;
+          r.pt = f.pt;
+          r.count = f.count;
+          r.zmax = f.zmax;
+          r.perim = f.perim;
+          for (int k = 0; k < 4; ++k) r.c[k] = static_cast<std::uint16_t>(c[k]);
+          made = i;
+        }
         g.refs[at] = r;
         g.first_cells[at] = static_cast<std::uint32_t>(c[0]) | (static_cast<std::uint32_t>(c[2]) << 16);
-      }
-    }
+      });
+  for (std::size_t i = 0; i < g.facets.size(); ++i) {
+    int c[4];
+    if (!listed(i, c)) g.always.push_back(static_cast<int>(i));
   }
   // Highest facets first in each cell, so that a point query can leave the
   // rest of a cell once they cannot lift its height.
@@ -1958,13 +1966,14 @@ ToolGrid& tool_grid_for(float a, float r) {
   const std::size_t nf = g.facets.size();
   t.obox.assign(nf * 4, 0.0f);
   const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
-  t.start.assign(ncells + 1, 0);
   auto cells = [&](const float* b, int* c) {
     c[0] = std::clamp(static_cast<int>(std::floor((b[0] - g.x0) / g.cell)), 0, g.nx - 1);
     c[1] = std::clamp(static_cast<int>(std::floor((b[1] - g.x0) / g.cell)), 0, g.nx - 1);
     c[2] = std::clamp(static_cast<int>(std::floor((b[2] - g.y0) / g.cell)), 0, g.ny - 1);
     c[3] = std::clamp(static_cast<int>(std::floor((b[3] - g.y0) / g.cell)), 0, g.ny - 1);
   };
+  // Offset boxes that are no finite ones, or cover many cells, are visited
+  // always.
   std::vector<char> wide(nf, 0);
   for (std::size_t i = 0; i < nf; ++i) {
     const CFacet& f = g.facets[i];
@@ -1983,34 +1992,25 @@ ToolGrid& tool_grid_for(float a, float r) {
     }
     int cc[4];
     cells(ob, cc);
-    if (static_cast<std::int64_t>(cc[1] - cc[0] + 1) * (cc[3] - cc[2] + 1) > kBigCells) {
-      wide[i] = 1;
-      continue;
-    }
-    for (int cy = cc[2]; cy <= cc[3]; ++cy) {
-      for (int cx = cc[0]; cx <= cc[1]; ++cx) ++t.start[static_cast<std::size_t>(cy) * g.nx + cx + 1];
-    }
+    if (static_cast<std::int64_t>(cc[1] - cc[0] + 1) * (cc[3] - cc[2] + 1) > kBigCells) wide[i] = 1;
   }
-  for (std::size_t i = 0; i < ncells; ++i) t.start[i + 1] += t.start[i];
-  t.ids.resize(static_cast<std::size_t>(t.start[ncells]));
-  t.id_box.resize(4 * t.ids.size());
-  std::vector<int> fill(t.start.begin(), t.start.end() - 1);
-  for (std::size_t i = 0; i < nf; ++i) {
-    const CFacet& f = g.facets[i];
-    if (f.pt < 0) continue;
-    if (wide[i]) {
-      t.always.push_back(static_cast<int>(i));
-      continue;
-    }
-    int cc[4];
-    cells(&t.obox[4 * i], cc);
-    for (int cy = cc[2]; cy <= cc[3]; ++cy) {
-      for (int cx = cc[0]; cx <= cc[1]; ++cx) {
-        const std::size_t at = static_cast<std::size_t>(fill[static_cast<std::size_t>(cy) * g.nx + cx]++);
+  list_in_cells(
+      nf, g.nx, ncells, t.start,
+      [&](std::size_t i, int* c) {
+        if (g.facets[i].pt < 0 || wide[i] || ncells == 0) return false;
+        cells(&t.obox[4 * i], c);
+        return true;
+      },
+      [&](std::size_t n) {
+        t.ids.resize(n);
+        t.id_box.resize(4 * n);
+      },
+      [&](std::size_t i, const int*, std::size_t at) {
         t.ids[at] = static_cast<int>(i);
         std::memcpy(&t.id_box[4 * at], &t.obox[4 * i], 4 * sizeof(float));
-      }
-    }
+      });
+  for (std::size_t i = 0; i < nf; ++i) {
+    if (g.facets[i].pt >= 0 && wide[i]) t.always.push_back(static_cast<int>(i));
   }
   t.cell_samples.assign(ncells, 0.0);
   for (std::size_t cell = 0; cell < ncells; ++cell) {
