@@ -2606,14 +2606,14 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (*xa > *xb) std::swap(*xa, *xb);
     return true;
   };
-  auto section = [&](int id) {
+  // The sections of a facet whose offset box ob meets the segment.
+  auto section = [&](int id, const float* ob) {
+    double xa, xb;
+    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return true;
     if (section_marks[static_cast<std::size_t>(id)] == mark) return true;
     section_marks[static_cast<std::size_t>(id)] = mark;
     const CFacet& f = g.facets[static_cast<std::size_t>(id)];
     if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return true;
-    const float* ob = &t.obox[4 * static_cast<std::size_t>(id)];
-    double xa, xb;
-    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return true;
     float b[4];
     facet_query_box(f.box, q.m, rot, tol, b);
     return piece_section(q, g.ctx[static_cast<std::size_t>(f.entry)], b, f.n, f.pt, f.count, piece_range,
@@ -2630,12 +2630,12 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       for (int cx = cx0; cx <= cx1; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
         for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
-          if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
+          if (!section(t.ids[static_cast<std::size_t>(j)], &t.id_box[4 * static_cast<std::size_t>(j)])) return false;
         }
       }
     }
     for (int id : t.always) {
-      if (!section(id)) return false;
+      if (!section(id, &t.obox[4 * static_cast<std::size_t>(id)])) return false;
     }
   }
   std::vector<float>& h0 = piece_sections;
