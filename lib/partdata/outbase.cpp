@@ -2898,6 +2898,10 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   for (const CellOrder& o : order) {
     CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
+      // The points of the cell's next facet, ahead of its turn.
+      if (cc.j + 1 < cc.end) {
+        __builtin_prefetch(&g.pts[static_cast<std::size_t>(g.heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
+      }
       if (!take_ref(cc)) return false;
     }
   }
