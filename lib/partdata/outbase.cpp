@@ -465,6 +465,7 @@ struct RefHead {
   std::uint32_t first;  // as first_cells
   float box[4];
   int entry, pt, count;
+  int id;  // index into facets
 };
 
 struct CellHead {
@@ -866,6 +867,7 @@ void build_grid() {
     hd.entry = g.refs[j].entry;
     hd.pt = g.refs[j].pt;
     hd.count = g.refs[j].count;
+    hd.id = g.refs[j].id;
   }
   g.cell_heads.resize(ncells);
   for (std::size_t i = 0; i < ncells; ++i) {
@@ -2604,14 +2606,14 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (*xa > *xb) std::swap(*xa, *xb);
     return true;
   };
-  auto section = [&](int id) {
+  // The sections of a facet whose offset box ob meets the segment.
+  auto section = [&](int id, const float* ob) {
+    double xa, xb;
+    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return true;
     if (section_marks[static_cast<std::size_t>(id)] == mark) return true;
     section_marks[static_cast<std::size_t>(id)] = mark;
     const CFacet& f = g.facets[static_cast<std::size_t>(id)];
     if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return true;
-    const float* ob = &t.obox[4 * static_cast<std::size_t>(id)];
-    double xa, xb;
-    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return true;
     float b[4];
     facet_query_box(f.box, q.m, rot, tol, b);
     return piece_section(q, g.ctx[static_cast<std::size_t>(f.entry)], b, f.n, f.pt, f.count, piece_range,
@@ -2628,12 +2630,12 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       for (int cx = cx0; cx <= cx1; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
         for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
-          if (!section(t.ids[static_cast<std::size_t>(j)])) return false;
+          if (!section(t.ids[static_cast<std::size_t>(j)], &t.id_box[4 * static_cast<std::size_t>(j)])) return false;
         }
       }
     }
     for (int id : t.always) {
-      if (!section(id)) return false;
+      if (!section(id, &t.obox[4 * static_cast<std::size_t>(id)])) return false;
     }
   }
   std::vector<float>& h0 = piece_sections;
@@ -2813,7 +2815,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
         const int j = g.start[cell], e = g.start[cell + 1];
         if (j >= e) continue;
-        CellCursor cc{g.refs[static_cast<std::size_t>(j)].zmax, j, e, 0, mi, static_cast<int>(used)};
+        CellCursor cc{g.cell_heads[cell].zmax, j, e, 0, mi, static_cast<int>(used)};
         // The cell in the query frame; one on the border of the grid also
         // holds what lies beyond it.
         double xlo = -kInf, xhi = kInf, ylo = -kInf, yhi = kInf;
@@ -2862,7 +2864,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   // lift a height the cell reaches.
   auto may_lift = [&](const CellCursor& cc) {
     const double* cr = &room[static_cast<std::size_t>(cc.room)];
-    const double zm = g.refs[static_cast<std::size_t>(cc.j)].zmax;
+    const double zm = g.heads[static_cast<std::size_t>(cc.j)].zmax;
     // Above cand_bound(zm, rho_max, ...) less its root.
     const double zr = zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max);
     bool may = false;
@@ -2873,18 +2875,33 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     return may;
   };
   auto take_ref = [&](const CellCursor& cc) {
-    const CRef& rf = g.refs[static_cast<std::size_t>(cc.j)];
-    return take(rf.id, rf.entry, rf.box, rf.n, rf.zmax, rf.pt, rf.count);
+    const std::size_t j = static_cast<std::size_t>(cc.j);
+    const RefHead& hd = g.heads[j];
+    return take(hd.id, hd.entry, hd.box, g.refs[j].n, hd.zmax, hd.pt, hd.count);
+  };
+  // Asks for the cache lines of a cell's first heads ahead of their use.
+  auto ask = [&](std::size_t k) {
+    if (k >= order.size()) return;
+    const CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
+    const char* a = reinterpret_cast<const char*>(&g.heads[static_cast<std::size_t>(cc.j)]);
+    __builtin_prefetch(a);
+    __builtin_prefetch(a + 64);
   };
   // The highest facet of every cell first, then each cell down to where its
   // next facet cannot lift a height.
-  for (const CellOrder& o : order) {
-    const CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
+  for (std::size_t k = 0; k < 4; ++k) ask(k);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    ask(k + 4);
+    const CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     if (may_lift(cc) && !take_ref(cc)) return false;
   }
   for (const CellOrder& o : order) {
     CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
+      // The points of the cell's next facet, ahead of its turn.
+      if (cc.j + 1 < cc.end) {
+        __builtin_prefetch(&g.pts[static_cast<std::size_t>(g.heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
+      }
       if (!take_ref(cc)) return false;
     }
   }
