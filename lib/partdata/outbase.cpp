@@ -1052,6 +1052,25 @@ std::uint64_t candidate(int id, int ref) {
          static_cast<std::uint32_t>(ref);
 }
 
+// A facet a query takes (key as in g.cand), from its ref or, for the always
+// list, from the facet.
+struct CandFacet {
+  int id, entry, pt, count;
+  const float *n, *box;
+  float zmax, perim;
+};
+CandFacet cand_facet(std::uint64_t key) {
+  const Grid& g = grid;
+  const int id = static_cast<int>(key >> 32);
+  const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
+  if (ref >= 0) {
+    const CRef& r = g.refs[static_cast<std::size_t>(ref)];
+    return {id, r.entry, r.pt, r.count, r.n, r.box, r.zmax, r.perim};
+  }
+  const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+  return {id, f.entry, f.pt, f.count, f.n, f.box, f.zmax, f.perim};
+}
+
 // Marks the entries that count for the query and collects into g.cand, in
 // the order of the plain scan, the facets that may give a sample or a
 // section piece in the band. False when no entry counts, or (with limits)
@@ -1236,26 +1255,13 @@ void indexed(const Query& q) {
   const bool rot = !no_rotation(q.m);
   float n[3];
   for (const std::uint64_t key : g.cand) {
-    const int id = static_cast<int>(key >> 32);
-    const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
-    int count = 0, pt = -1, entry;
-    const float* fn;
-    if (ref >= 0) {
-      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
-      entry = r.entry;
-      pt = r.pt;
-      count = r.count;
-      fn = r.n;
-    } else {
-      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-      entry = f.entry;
-      pt = f.pt;
-      count = f.count;
-      fn = f.n;
-      if (pt < 0) {
-        int index = f.index;
-        read_query_facet(facet_buf, &index, &count, n, q.m);
-      }
+    const CandFacet cf = cand_facet(key);
+    int count = cf.count;
+    const int pt = cf.pt, entry = cf.entry;
+    const float* fn = cf.n;
+    if (pt < 0) {
+      int index = g.facets[static_cast<std::size_t>(cf.id)].index;
+      read_query_facet(facet_buf, &index, &count, n, q.m);
     }
     if (pt >= 0) {
       const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
@@ -1782,20 +1788,10 @@ bool direct_height(const Query& q, float y, float* height) {
   float h = OB_NOTHING;
   direct_work.clear();
   for (const std::uint64_t key : g.cand) {
-    const int id = static_cast<int>(key >> 32);
-    const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
-    int entry, pt, count;
-    const float *fn, *box;
-    float zmax, perim;
-    if (ref >= 0) {
-      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
-      entry = r.entry, pt = r.pt, count = r.count, fn = r.n, box = r.box, zmax = r.zmax,
-      perim = r.perim;
-    } else {
-      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-      entry = f.entry, pt = f.pt, count = f.count, fn = f.n, box = f.box, zmax = f.zmax,
-      perim = f.perim;
-    }
+    const CandFacet cf = cand_facet(key);
+    const int entry = cf.entry, pt = cf.pt, count = cf.count;
+    const float *fn = cf.n, *box = cf.box;
+    const float zmax = cf.zmax, perim = cf.perim;
     if (pt < 0) return false;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
     samples += sample_bound(perim, count, c.spacing);
@@ -1822,16 +1818,8 @@ bool direct_height(const Query& q, float y, float* height) {
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
   auto take = [&](const Direct& d) {
-    const int id = static_cast<int>(d.key >> 32);
-    const int ref = static_cast<int>(static_cast<std::uint32_t>(d.key));
-    int entry, pt, count;
-    if (ref >= 0) {
-      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
-      entry = r.entry, pt = r.pt, count = r.count;
-    } else {
-      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-      entry = f.entry, pt = f.pt, count = f.count;
-    }
+    const CandFacet cf = cand_facet(d.key);
+    const int entry = cf.entry, pt = cf.pt, count = cf.count;
     h = facet_samples(q, g.ctx[static_cast<std::size_t>(entry)],
                       &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h);
   };
@@ -1858,16 +1846,8 @@ bool direct_height(const Query& q, float y, float* height) {
   float odd = -kInf;
   for (const Direct& d : direct_work) {
     if (!(d.bound > h)) continue;
-    const int id = static_cast<int>(d.key >> 32);
-    const int ref = static_cast<int>(static_cast<std::uint32_t>(d.key));
-    int entry, pt, count;
-    if (ref >= 0) {
-      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
-      entry = r.entry, pt = r.pt, count = r.count;
-    } else {
-      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-      entry = f.entry, pt = f.pt, count = f.count;
-    }
+    const CandFacet cf = cand_facet(d.key);
+    const int entry = cf.entry, pt = cf.pt, count = cf.count;
     h = facet_samples(q, g.ctx[static_cast<std::size_t>(entry)],
                       &g.pts[static_cast<std::size_t>(pt) * 3], count, y, h, &odd);
   }
@@ -2336,26 +2316,13 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
   double samples = 0;
   direct_work.clear();
   float n[3];
-  auto facet_of = [&](std::uint64_t key, int* entry, int* pt, int* count, const float** fn,
-                      const float** box, float* zmax, float* perim) {
-    const int id = static_cast<int>(key >> 32);
-    const int ref = static_cast<int>(static_cast<std::uint32_t>(key));
-    if (ref >= 0) {
-      const CRef& r = g.refs[static_cast<std::size_t>(ref)];
-      *entry = r.entry, *pt = r.pt, *count = r.count, *fn = r.n, *box = r.box, *zmax = r.zmax,
-      *perim = r.perim;
-    } else {
-      const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-      *entry = f.entry, *pt = f.pt, *count = f.count, *fn = f.n, *box = f.box, *zmax = f.zmax,
-      *perim = f.perim;
-    }
-  };
+
   auto turn = [&](int pt, int count, const float* fn) { turn_facet(q, rot, pt, count, fn, n); };
   for (const std::uint64_t key : g.cand) {
-    int entry, pt, count;
-    const float *fn, *box;
-    float zmax, perim;
-    facet_of(key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+    const CandFacet cf = cand_facet(key);
+    const int entry = cf.entry, pt = cf.pt, count = cf.count;
+    const float *fn = cf.n, *box = cf.box;
+    const float zmax = cf.zmax, perim = cf.perim;
     if (pt < 0) return false;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
     samples += sample_bound(perim, count, c.spacing);
@@ -2390,12 +2357,10 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
     // nothing of Z.
     const bool flat_turn = !rot || q.m[2] == 0.0f;
     for (const Direct& d : direct_work) {
-      int entry, pt, count;
-      const float *fn, *box;
-      float zmax, perim;
       // A box R or more from the plane holds a first point as far.
       if (flat_turn && !(d.dx < r)) continue;
-      facet_of(d.key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+      const CandFacet cf = cand_facet(d.key);
+      const int entry = cf.entry, pt = cf.pt, count = cf.count;
       const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
       const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
       // The first point alone: the facets around a point share it.
@@ -2425,10 +2390,9 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
   }
   int m = 0;
   for (const Direct& d : direct_work) {
-    int entry, pt, count;
-    const float *fn, *box;
-    float zmax, perim;
-    facet_of(d.key, &entry, &pt, &count, &fn, &box, &zmax, &perim);
+    const CandFacet cf = cand_facet(d.key);
+    const int entry = cf.entry, pt = cf.pt, count = cf.count;
+    const float* fn = cf.n;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
     const double reach = torus ? static_cast<double>(c.rho) + q.r : c.rho;
     int u0, u1;
