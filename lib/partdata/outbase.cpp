@@ -1249,6 +1249,22 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   return true;
 }
 
+// The points of a grid facet in the query frame, as the tables take them,
+// into the facet buffer, and its normal into n.
+[[gnu::always_inline]] inline void turn_facet(const Query& q, bool rot, int pt, int count, const float* fn,
+                                              float* n) {
+  const float* src = &grid.pts[static_cast<std::size_t>(pt) * 3];
+  if (rot) {
+    for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+    lb_rotate(q.m, fn, n);
+  } else {
+    for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
+    n[0] = fn[0];
+    n[1] = fn[1];
+    n[2] = fn[2];
+  }
+}
+
 void indexed(const Query& q) {
   Grid& g = grid;
   if (!gather(q)) return;
@@ -1263,18 +1279,7 @@ void indexed(const Query& q) {
       int index = g.facets[static_cast<std::size_t>(cf.id)].index;
       read_query_facet(facet_buf, &index, &count, n, q.m);
     }
-    if (pt >= 0) {
-      const float* src = &g.pts[static_cast<std::size_t>(pt) * 3];
-      if (rot) {
-        for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
-        lb_rotate(q.m, fn, n);
-      } else {
-        for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
-        n[0] = fn[0];
-        n[1] = fn[1];
-        n[2] = fn[2];
-      }
-    }
+    if (pt >= 0) turn_facet(q, rot, pt, count, fn, n);
     if (!process_facet(q, g.ctx[static_cast<std::size_t>(entry)], facet_buf, count, n)) return;
   }
 }
@@ -2236,22 +2241,6 @@ struct PieceRange {
     }
   }
 };
-
-// The points of a grid facet in the query frame, as the tables take them,
-// into the facet buffer, and its normal into n.
-[[gnu::always_inline]] inline void turn_facet(const Query& q, bool rot, int pt, int count, const float* fn,
-                                              float* n) {
-  const float* src = &grid.pts[static_cast<std::size_t>(pt) * 3];
-  if (rot) {
-    for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
-    lb_rotate(q.m, fn, n);
-  } else {
-    for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
-    n[0] = fn[0];
-    n[1] = fn[1];
-    n[2] = fn[2];
-  }
-}
 
 // Raises h0[u] to the section of a grid facet (its box b in the query
 // frame, its normal fn in the calculation frame) at each sample yu of a
