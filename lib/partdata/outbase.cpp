@@ -227,6 +227,18 @@ void offset_shift(const float* n, float e, float a, float r, float* shift) {
   shift[2] = sz;
 }
 
+// The offset shift of a facet of the entry in the query frame (its normal fn
+// in the calculation frame turned first).
+void query_shift(const Query& q, bool rot, const EntryCtx& c, const float* fn, float* shift) {
+  float n[3];
+  if (rot) {
+    lb_rotate(q.m, fn, n);
+  } else {
+    std::memcpy(n, fn, sizeof n);
+  }
+  offset_shift(n, c.e, q.a, q.r, shift);
+}
+
 // One entry of the edge table from a sample at (y, z), dx from the query
 // plane: a torus keeps the sphere's radius and dx^2, the other tools the
 // half chord of the sphere in the plane.
@@ -944,14 +956,8 @@ bool may_matter(const Query& q, const EntryCtx& c, const float* box, const float
   if (!(b[3] < c.wyl || b[2] > c.wyh)) return true;
   // No sample: the offset section must reach the band. Every point moves by
   // the same shift along Y.
-  float n[3];
-  if (rot) {
-    lb_rotate(q.m, fn, n);
-  } else {
-    std::memcpy(n, fn, sizeof n);
-  }
   float s[3];
-  offset_shift(n, c.e, q.a, q.r, s);
+  query_shift(q, rot, c, fn, s);
   return !(b[3] + s[1] < q.ylow || b[2] + s[1] > q.yhigh);
 }
 
@@ -2250,14 +2256,8 @@ bool piece_section(const Query& q, const EntryCtx& c, const float* b, const floa
   const bool rot = !no_rotation(q.m);
   const float x = q.x;
   // The offset polygon must reach the plane.
-  float nn[3];
-  if (rot) {
-    lb_rotate(q.m, fn, nn);
-  } else {
-    std::memcpy(nn, fn, sizeof nn);
-  }
   float sh[3];
-  offset_shift(nn, c.e, q.a, q.r, sh);
+  query_shift(q, rot, c, fn, sh);
   if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) return true;
   float n[3];
   turn_facet(q, rot, pt, count, fn, n);
