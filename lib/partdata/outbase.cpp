@@ -1903,8 +1903,8 @@ unsigned tool_grid_uses[kToolGrids] = {};
 unsigned tool_grid_clock = 0;
 
 // A tool is made only for a corner radius and radius that have served this
-// many point queries since outbini: a few queries with a radius of their own
-// do not pay for it.
+// many point queries or profile pieces since outbini: a few queries with a
+// radius of their own do not pay for it.
 constexpr unsigned kToolGridAfter = 256;
 struct ToolUse {
   float a = 0, r = 0;
@@ -1917,8 +1917,8 @@ void forget_tool_grids() {
   for (ToolUse& u : tool_uses) u = ToolUse{};
 }
 
-// Counts a point query with the corner radius a and radius r; true once
-// they have served enough to make their tool grid.
+// Counts a point query or a profile piece with the corner radius a and
+// radius r; true once they have served enough to make their tool grid.
 bool tool_grid_due(float a, float r) {
   ++tool_grid_clock;
   int slot = 0;

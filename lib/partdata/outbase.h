@@ -44,7 +44,7 @@ constexpr float OB_PIECE = 100.0f;
 // of tool path n (outbframe); the query matrix is no rotation. What the
 // queries made for the tool before (per corner radius) is forgotten; it is
 // made again for a corner radius once it has served a few hundred point
-// queries.
+// queries or profile pieces.
 void outbini(const float* rc, const float* r, const int* n);
 
 // Height at (x, y) with the extra radius. Status 1 (height not set) when a
@@ -102,8 +102,8 @@ void outblift2(const float* ref, float* points, const int* count, int* result, c
 void outb_use_index(bool on);
 // Whether outbzpt and outbprof take the heights by their shortcuts (true,
 // the default: point heights straight from the grid's facets, profile
-// heights from the edge table by slabs of Y) or from the tables entry by
-// entry. Both give the same heights.
+// heights from the tool's grid, or before it is made from the edge table by
+// slabs of Y) or from the tables entry by entry. Both give the same heights.
 void outb_use_shortcuts(bool on);
 // Profile pieces whose heights came from the tool's own grid, since the
 // process started.
