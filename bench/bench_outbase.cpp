@@ -95,28 +95,27 @@ void points(benchmark::State& state, int density) {
 
 void BM_Point(benchmark::State& state) { points(state, 1); }
 
-// Segments of length 20 at step 1 (21 samples each), the length of a link.
+// A profile of a segment of length 20 at step 1 (21 samples), the length of
+// a link, at a random place and direction.
+void random_profile(std::mt19937& rng, std::vector<float>& pts) {
+  std::uniform_real_distribution<float> pos(0.0f, kSize), ang(0.0f, 6.2831853f);
+  float x1 = pos(rng), y1 = pos(rng), a = ang(rng);
+  float x2 = x1 + 20.0f * std::cos(a), y2 = y1 + 20.0f * std::sin(a), step = 1.0f, extra = 0.0f;
+  int n = 0;
+  outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, 5000);
+}
+
 void BM_Profile(benchmark::State& state) {
   setup(state);
-  std::mt19937 rng(11);
-  std::uniform_real_distribution<float> pos(0.0f, kSize), ang(0.0f, 6.2831853f);
   std::vector<float> pts(5000 * 3);
-  float extra = 0.0f;
   {
     // Whatever the first queries build is not timed here.
     std::mt19937 warm(13);
-    for (int i = 0; i < 300; ++i) {
-      float x1 = pos(warm), y1 = pos(warm), a = ang(warm);
-      float x2 = x1 + 20.0f * std::cos(a), y2 = y1 + 20.0f * std::sin(a), step = 1.0f;
-      int n = 0;
-      outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, 5000);
-    }
+    for (int i = 0; i < 300; ++i) random_profile(warm, pts);
   }
+  std::mt19937 rng(11);
   for (auto _ : state) {
-    float x1 = pos(rng), y1 = pos(rng), a = ang(rng);
-    float x2 = x1 + 20.0f * std::cos(a), y2 = y1 + 20.0f * std::sin(a), step = 1.0f;
-    int n = 0;
-    outbprof(&x1, &y1, &x2, &y2, &extra, &step, pts.data(), &n, 5000);
+    random_profile(rng, pts);
     benchmark::DoNotOptimize(pts.data());
   }
   state.SetItemsProcessed(state.iterations());

@@ -1339,6 +1339,33 @@ float hmax4(__m128 v) {
   t = _mm_max_ps(t, _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 3, 0, 1)));
   return _mm_cvtss_f32(t);
 }
+
+// v where the mask is set, else -inf.
+[[gnu::always_inline]] inline __m128 pick4(__m128 mask, __m128 v) {
+  return _mm_or_ps(_mm_and_ps(mask, v), _mm_andnot_ps(mask, _mm_set1_ps(-std::numeric_limits<float>::infinity())));
+}
+
+// Four entries of the edge table (z, rho or h, dx^2) at the distances dy in
+// Y, with the arithmetic of torus_entry and ball_entry: whether each reaches,
+// its candidate and its key.
+[[gnu::always_inline]] inline void entries4(bool torus, __m128 vr, __m128 dy, __m128 ez, __m128 e2, __m128 e3,
+                                            __m128* valid, __m128* z, __m128* key) {
+  if (torus) {
+    const __m128 gap = _mm_sub_ps(_mm_add_ps(e2, vr), _mm_set1_ps(0.002f));
+    const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), e3));
+    *valid = _mm_and_ps(_mm_cmple_ps(dy, gap), _mm_cmplt_ps(d, gap));
+    const __m128 u = _mm_sub_ps(d, vr);
+    *key = _mm_add_ps(ez, e2);
+    const __m128 corner = _mm_add_ps(ez, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(u, u))));
+    const __m128 under = _mm_cmple_ps(d, vr);
+    *z = _mm_or_ps(_mm_and_ps(under, *key), _mm_andnot_ps(under, corner));
+  } else {
+    *valid = _mm_cmpgt_ps(e2, dy);
+    *key = _mm_add_ps(e2, ez);
+    *z = _mm_add_ps(ez, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(dy, dy)),
+                                               _mm_set1_ps(0.000004f))));
+  }
+}
 #endif
 
 float edge_height(float r, const float* edges, int ne, float y, float height) {
@@ -1346,8 +1373,6 @@ float edge_height(float r, const float* edges, int ne, float y, float height) {
   int i = 0;
 #if defined(__SSE2__)
   const __m128 vy = _mm_set1_ps(y), vr = _mm_set1_ps(r), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 g002 = _mm_set1_ps(0.002f), e4 = _mm_set1_ps(0.000004f);
-  const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
   __m128 best = _mm_set1_ps(height);
   for (; i + 4 <= ne; i += 4) {
     const float* p = edges + OB_ENTRY * i;
@@ -1356,20 +1381,7 @@ float edge_height(float r, const float* edges, int ne, float y, float height) {
     _MM_TRANSPOSE4_PS(ey, ez, e2, e3);  // y, z, rho or h, dx^2 of the four entries
     const __m128 dy = _mm_and_ps(_mm_sub_ps(ey, vy), abs_mask);
     __m128 valid, z, key;
-    if (torus) {
-      const __m128 gap = _mm_sub_ps(_mm_add_ps(e2, vr), g002);
-      const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), e3));
-      valid = _mm_and_ps(_mm_cmple_ps(dy, gap), _mm_cmplt_ps(d, gap));
-      const __m128 u = _mm_sub_ps(d, vr);
-      key = _mm_add_ps(ez, e2);
-      const __m128 corner = _mm_add_ps(ez, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(u, u))));
-      const __m128 under = _mm_cmple_ps(d, vr);
-      z = _mm_or_ps(_mm_and_ps(under, key), _mm_andnot_ps(under, corner));
-    } else {
-      valid = _mm_cmpgt_ps(e2, dy);
-      key = _mm_add_ps(e2, ez);
-      z = _mm_add_ps(ez, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(dy, dy)), e4)));
-    }
+    entries4(torus, vr, dy, ez, e2, e3, &valid, &z, &key);
     // An entry whose candidate may lie above its key: this block in order.
     if (_mm_movemask_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, key))) != 0) {
       float h = hmax4(best);
@@ -1380,7 +1392,7 @@ float edge_height(float r, const float* edges, int ne, float y, float height) {
       continue;
     }
     // A candidate that is no number is dropped (the second operand stays).
-    best = _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), best);
+    best = _mm_max_ps(pick4(valid, z), best);
   }
   height = hmax4(best);
 #endif
@@ -1595,9 +1607,8 @@ bool slab_height(float r, float y, float h0, float* out) {
   }
 #if defined(__SSE2__)
   const __m128 vy = _mm_set1_ps(y), vr = _mm_set1_ps(r), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  const __m128 g002 = _mm_set1_ps(0.002f), e4 = _mm_set1_ps(0.000004f), vh0 = _mm_set1_ps(h0);
-  const __m128 none = _mm_set1_ps(-std::numeric_limits<float>::infinity());
-  __m128 odd_top = none;
+  const __m128 vh0 = _mm_set1_ps(h0);
+  __m128 odd_top = _mm_set1_ps(-std::numeric_limits<float>::infinity());
 #endif
   float odd_scalar = -kInf;
   for (const int b : order) {
@@ -1611,31 +1622,21 @@ bool slab_height(float r, float y, float h0, float* out) {
       const __m128 ey = _mm_loadu_ps(&sl.y[static_cast<std::size_t>(i)]);
       const __m128 ez = _mm_loadu_ps(&sl.z[static_cast<std::size_t>(i)]);
       const __m128 e2 = _mm_loadu_ps(&sl.p2[static_cast<std::size_t>(i)]);
+      const __m128 e3 = torus ? _mm_loadu_ps(&sl.p3[static_cast<std::size_t>(i)]) : _mm_setzero_ps();
       const __m128 dy = _mm_and_ps(_mm_sub_ps(ey, vy), abs_mask);
       __m128 valid, z, key;
+      entries4(torus, vr, dy, ez, e2, e3, &valid, &z, &key);
       if (torus) {
-        const __m128 e3 = _mm_loadu_ps(&sl.p3[static_cast<std::size_t>(i)]);
-        const __m128 gap = _mm_sub_ps(_mm_add_ps(e2, vr), g002);
-        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), e3));
-        valid = _mm_and_ps(_mm_cmple_ps(dy, gap), _mm_cmplt_ps(d, gap));
-        const __m128 u = _mm_sub_ps(d, vr);
-        key = _mm_add_ps(ez, e2);
-        const __m128 corner = _mm_add_ps(ez, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(u, u))));
-        const __m128 under = _mm_cmple_ps(d, vr);
-        z = _mm_or_ps(_mm_and_ps(under, key), _mm_andnot_ps(under, corner));
         odd = _mm_or_ps(odd, _mm_and_ps(valid, _mm_cmpgt_ps(z, key)));
       } else {
-        valid = _mm_cmpgt_ps(e2, dy);
-        key = _mm_add_ps(e2, ez);
-        z = _mm_add_ps(ez, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(e2, e2), _mm_mul_ps(dy, dy)), e4)));
         // A sample above its key: never counts with its key at or below the
         // sections; else it is kept apart.
         const __m128 above = _mm_and_ps(valid, _mm_cmpgt_ps(z, key));
         const __m128 apart = _mm_and_ps(above, _mm_cmpgt_ps(key, vh0));
-        odd_top = _mm_max_ps(_mm_or_ps(_mm_and_ps(apart, z), _mm_andnot_ps(apart, none)), odd_top);
+        odd_top = _mm_max_ps(pick4(apart, z), odd_top);
         valid = _mm_andnot_ps(above, valid);
       }
-      best = _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), best);
+      best = _mm_max_ps(pick4(valid, z), best);
     }
     if (_mm_movemask_ps(odd) != 0) return false;
     height = hmax4(best);
@@ -2619,23 +2620,17 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       const float gap = e2 + q.r - 0.002f;
 #if defined(__SSE2__)
       const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2), v3 = _mm_set1_ps(e3),
-                   vr = _mm_set1_ps(q.r), vgap = _mm_set1_ps(gap), vkey = _mm_set1_ps(key),
-                   none = _mm_set1_ps(-kInf), abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+                   vr = _mm_set1_ps(q.r), vkey = _mm_set1_ps(key),
+                   abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
       for (; u <= u1; u += 4) {
         const __m128 hv = _mm_loadu_ps(h + u);
         // Below the heights here: no candidate lies above its key.
         if (_mm_movemask_ps(_mm_cmpgt_ps(vkey, hv)) == 0) continue;
         const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
-        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dy, dy), v3));
-        const __m128 valid = _mm_and_ps(_mm_cmple_ps(dy, vgap), _mm_cmplt_ps(d, vgap));
-        const __m128 w = _mm_sub_ps(d, vr);
-        const __m128 corner = _mm_add_ps(vz, _mm_sqrt_ps(_mm_sub_ps(_mm_mul_ps(v2, v2), _mm_mul_ps(w, w))));
-        const __m128 under = _mm_cmple_ps(d, vr);
-        const __m128 z = _mm_or_ps(_mm_and_ps(under, vkey), _mm_andnot_ps(under, corner));
-        if (_mm_movemask_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, vkey))) != 0) {
-          return false;
-        }
-        _mm_storeu_ps(h + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(valid, z), _mm_andnot_ps(valid, none)), hv));
+        __m128 valid, z, k4;
+        entries4(true, vr, dy, vz, v2, v3, &valid, &z, &k4);
+        if (_mm_movemask_ps(_mm_and_ps(valid, _mm_cmpgt_ps(z, k4))) != 0) return false;
+        _mm_storeu_ps(h + u, _mm_max_ps(pick4(valid, z), hv));
       }
 #endif
       for (; u <= u1; ++u) {
@@ -2657,24 +2652,20 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       float* oddp = odd.data();
       const float* h0p = h0.data();
 #if defined(__SSE2__)
-      const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2), vkey = _mm_set1_ps(key),
-                   e4 = _mm_set1_ps(0.000004f), none = _mm_set1_ps(-kInf),
+      const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2),
                    abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
       for (; u <= u1; u += 4) {
         const __m128 hv = _mm_loadu_ps(h + u);
         const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
-        const __m128 valid = _mm_cmpgt_ps(v2, dy);
-        const __m128 z =
-            _mm_add_ps(vz, _mm_sqrt_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(v2, v2), _mm_mul_ps(dy, dy)), e4)));
-        const __m128 above = _mm_and_ps(valid, _mm_cmpgt_ps(z, vkey));
+        __m128 valid, z, k4;
+        entries4(false, _mm_setzero_ps(), dy, vz, v2, _mm_setzero_ps(), &valid, &z, &k4);
+        const __m128 above = _mm_and_ps(valid, _mm_cmpgt_ps(z, k4));
         if (_mm_movemask_ps(above) != 0) {
           // Kept apart where its key lies above the sections.
-          const __m128 apart = _mm_and_ps(above, _mm_cmpgt_ps(vkey, _mm_loadu_ps(h0p + u)));
-          const __m128 ov = _mm_loadu_ps(oddp + u);
-          _mm_storeu_ps(oddp + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(apart, z), _mm_andnot_ps(apart, none)), ov));
+          const __m128 apart = _mm_and_ps(above, _mm_cmpgt_ps(k4, _mm_loadu_ps(h0p + u)));
+          _mm_storeu_ps(oddp + u, _mm_max_ps(pick4(apart, z), _mm_loadu_ps(oddp + u)));
         }
-        const __m128 take = _mm_andnot_ps(above, valid);
-        _mm_storeu_ps(h + u, _mm_max_ps(_mm_or_ps(_mm_and_ps(take, z), _mm_andnot_ps(take, none)), hv));
+        _mm_storeu_ps(h + u, _mm_max_ps(pick4(_mm_andnot_ps(above, valid), z), hv));
       }
 #endif
       for (; u <= u1; ++u) {

@@ -672,6 +672,34 @@ TEST_F(Drop, ProfilesFromTheToolGridGiveTheHeightsOfTheTables) {
   }
 }
 
+// The ball's height at (0, 1) and its profile from (0, 0) to (0, 3) at
+// step 1.5 with the shortcuts (hp[0]) and without (hp[1]) are the same bit
+// for bit; for every eighth case the point query is repeated 300 times, so
+// that the tool's own grid serves it (and the profile after it).
+void same_with_and_without_shortcuts(int k, float* hp) {
+  std::vector<float> pa(10 * 3), pb(10 * 3);
+  float x = 0, y = 1, extra = 0;
+  int st = 0, n[2] = {0, 0};
+  for (int s = 0; s < 2; ++s) {
+    outb_use_shortcuts(s == 0);
+    outbzpt(&x, &y, &extra, &hp[s], &st);
+    // Past a few hundred queries with one radius the tool's own grid
+    // serves them: the same height.
+    for (int i = 0; s == 0 && k % 8 == 0 && i < 300; ++i) {
+      float again = 0;
+      outbzpt(&x, &y, &extra, &again, &st);
+      EXPECT_EQ(std::memcmp(&again, &hp[0], 4), 0) << k << " " << i;
+    }
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 3, step = 1.5f;  // samples at 0, 1, 2, 3
+    outbprof(&x1, &y1, &x2, &y2, &extra, &step, (s == 0 ? pa : pb).data(), &n[s], 10);
+  }
+  outb_use_shortcuts(true);
+  EXPECT_EQ(std::memcmp(&hp[0], &hp[1], 4), 0) << k << ": " << hp[0] << " " << hp[1];
+  ASSERT_EQ(n[0], 4);
+  ASSERT_EQ(n[1], 4);
+  EXPECT_EQ(std::memcmp(pa.data(), pb.data(), 12 * 4), 0) << k << ": " << pa[5] << " " << pb[5];
+}
+
 // A ball over the top edges of two walls along X: the wall at y = 1.5 comes
 // first in the edge table, the wall at y = 1 lies under the query's Y, so
 // that its samples give a little more than their key, and reaches higher
@@ -690,31 +718,11 @@ TEST_F(Drop, ShortcutsKeepTheOrderOfTheEdgeTable) {
   const double h = std::sqrt(1.06 * 1.06 - 1.0 / 9), side = std::sqrt(h * h - 0.25);
   const double centre = h + 1e-6 - side;
   int sure = 0;
-  std::vector<float> pa(10 * 3), pb(10 * 3);
   for (int k = -80; k <= 80; ++k) {
     const float zi = static_cast<float>(centre + k * 2.5e-7);
     model({grp({wall(1.5f, zi), under})}, 1, 0);
     float hp[2];
-    float x = 0, y = 1, extra = 0;
-    int st = 0, n[2] = {0, 0};
-    for (int s = 0; s < 2; ++s) {
-      outb_use_shortcuts(s == 0);
-      outbzpt(&x, &y, &extra, &hp[s], &st);
-      // Past a few hundred queries with one radius the tool's own grid
-      // serves them: the same height.
-      for (int i = 0; s == 0 && k % 8 == 0 && i < 300; ++i) {
-        float again = 0;
-        outbzpt(&x, &y, &extra, &again, &st);
-        EXPECT_EQ(std::memcmp(&again, &hp[0], 4), 0) << k << " " << i;
-      }
-      float x1 = 0, y1 = 0, x2 = 0, y2 = 3, step = 1.5f;  // samples at 0, 1, 2, 3
-      outbprof(&x1, &y1, &x2, &y2, &extra, &step, (s == 0 ? pa : pb).data(), &n[s], 10);
-    }
-    outb_use_shortcuts(true);
-    EXPECT_EQ(std::memcmp(&hp[0], &hp[1], 4), 0) << k << ": " << hp[0] << " " << hp[1];
-    ASSERT_EQ(n[0], 4);
-    ASSERT_EQ(n[1], 4);
-    EXPECT_EQ(std::memcmp(pa.data(), pb.data(), 12 * 4), 0) << k << ": " << pa[5] << " " << pb[5];
+    same_with_and_without_shortcuts(k, hp);
     if (hp[1] > h - 1e-4 && hp[1] < h + 1e-4) ++sure;
   }
   EXPECT_GT(sure, 10);  // the heights do come from the edge samples
@@ -728,7 +736,6 @@ TEST_F(Drop, ShortcutsKeepTheOrderOfTheEdgeTable) {
 TEST_F(Drop, ShortcutsLeaveSamplesBelowTheSections) {
   const Facet plane = square(-50, -50, 100, 0);
   const double h = std::sqrt(1.06 * 1.06 - 1.0 / 9);
-  std::vector<float> pa(10 * 3), pb(10 * 3);
   int above = 0;
   for (int k = -60; k <= 60; ++k) {
     const float top = static_cast<float>(1.0 - h + k * 2.5e-7);
@@ -741,26 +748,7 @@ TEST_F(Drop, ShortcutsLeaveSamplesBelowTheSections) {
         modelwriter::facet({{-3, 1.1f, -50}, {3, 1.1f, -50}, {3, 1.1f, top2}, {-3, 1.1f, top2}});
     model({grp({plane, wall, beside})}, 1, 0);
     float hp[2];
-    float x = 0, y = 1, extra = 0;
-    int st = 0, n[2] = {0, 0};
-    for (int s = 0; s < 2; ++s) {
-      outb_use_shortcuts(s == 0);
-      outbzpt(&x, &y, &extra, &hp[s], &st);
-      // Past a few hundred queries with one radius the tool's own grid
-      // serves them: the same height.
-      for (int i = 0; s == 0 && k % 8 == 0 && i < 300; ++i) {
-        float again = 0;
-        outbzpt(&x, &y, &extra, &again, &st);
-        EXPECT_EQ(std::memcmp(&again, &hp[0], 4), 0) << k << " " << i;
-      }
-      float x1 = 0, y1 = 0, x2 = 0, y2 = 3, step = 1.5f;  // samples at 0, 1, 2, 3
-      outbprof(&x1, &y1, &x2, &y2, &extra, &step, (s == 0 ? pa : pb).data(), &n[s], 10);
-    }
-    outb_use_shortcuts(true);
-    EXPECT_EQ(std::memcmp(&hp[0], &hp[1], 4), 0) << k << ": " << hp[0] << " " << hp[1];
-    ASSERT_EQ(n[0], 4);
-    ASSERT_EQ(n[1], 4);
-    EXPECT_EQ(std::memcmp(pa.data(), pb.data(), 12 * 4), 0) << k << ": " << pa[5] << " " << pb[5];
+    same_with_and_without_shortcuts(k, hp);
     if (hp[1] > 1.0f) ++above;
   }
   EXPECT_GT(above, 10);  // the edge does hold the tool up for the higher walls
