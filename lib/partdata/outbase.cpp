@@ -2806,9 +2806,8 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   std::sort(order.begin(), order.end(), [](const CellOrder& a, const CellOrder& b) { return a.top > b.top; });
   // Whether a cell's next facet, and so any lower one of the cell, may
   // lift a height the cell reaches.
-  auto may_lift = [&](const CellCursor& cc) {
+  auto may_lift_from = [&](const CellCursor& cc, double zm) {
     const double* cr = &room[static_cast<std::size_t>(cc.room)];
-    const double zm = g.heads[static_cast<std::size_t>(cc.j)].zmax;
     // Above cand_bound(zm, rho_max, ...) less its root.
     const double zr = zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max);
     bool may = false;
@@ -2817,6 +2816,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       may = cut >= 0.0 && (t < 0.0 || cut > t * t);
     }
     return may;
+  };
+  auto may_lift = [&](const CellCursor& cc) {
+    return may_lift_from(cc, g.heads[static_cast<std::size_t>(cc.j)].zmax);
   };
   auto take_ref = [&](const CellCursor& cc) {
     const std::size_t j = static_cast<std::size_t>(cc.j);
@@ -2833,16 +2835,24 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   };
   // The highest facet of every cell first, then each cell down to where its
   // next facet cannot lift a height.
+  // A cell whose next facet cannot lift a height stays so: the heights only
+  // rise. Its top is the height of its first facet.
   for (std::size_t k = 0; k < 4; ++k) ask(k);
   for (std::size_t k = 0; k < order.size(); ++k) {
     ask(k + 4);
-    const CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
-    if (may_lift(cc) && !take_ref(cc)) return false;
+    CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
+    if (!may_lift_from(cc, cc.top)) {
+      cc.j = cc.end;
+      continue;
+    }
+    if (!take_ref(cc)) return false;
+    ++cc.j;
   }
-  for (const CellOrder& o : order) {
-    CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
-      // The points of the cell's next facet, ahead of its turn.
+      // The heads and points of the cell's next facets, ahead of their turn.
+      __builtin_prefetch(reinterpret_cast<const char*>(&g.heads[static_cast<std::size_t>(cc.j)]) + 128);
       if (cc.j + 1 < cc.end) {
         __builtin_prefetch(&g.pts[static_cast<std::size_t>(g.heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
       }
