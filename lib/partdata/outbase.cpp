@@ -513,6 +513,15 @@ struct Grid {
   // -inf), so that no ref of the cell lies nearer a point, and its first
   // ref's highest point.
   std::vector<CellHead> cell_heads;
+  // The same facets listed once each, in the cell of their box's centre,
+  // highest first, for profile pieces (made by their first piece): their
+  // heads, each cell's union of boxes and highest point, and how far a box
+  // reaches beyond its centre at most.
+  bool centre_built = false;
+  std::vector<int> centre_start;
+  std::vector<RefHead> centre_heads;
+  std::vector<CellHead> centre_cells;
+  float centre_reach = 0;
 
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
@@ -2419,9 +2428,11 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
 // plain scan could pause, overflow a table or read a facet from the file,
 // the tables are built after all (false).
 
-// Per facet: the piece that took its section or its samples (small, so that
-// they stay in the cache; cleared when the marks come round).
-std::vector<std::uint8_t> section_marks, sample_marks;
+// Per facet: the piece that took its section (small, so that they stay in
+// the cache; cleared when the marks come round). A piece takes the samples
+// of each facet once: the cells list a facet once, and the always list
+// holds the others.
+std::vector<std::uint8_t> section_marks;
 std::uint8_t piece_mark = 0;
 struct CellCursor {
   float top;  // height of the cell's next facet
@@ -2444,6 +2455,59 @@ std::vector<float> piece_sections, piece_odd;
 // Samples u = mi + 1 .. mi + kPiecePad - 1 of the heights of piece_fast:
 // room for its blocks of four.
 constexpr int kPiecePad = 4;
+
+// Lists every facet of the cells once, in the cell of its box's centre.
+void build_centre_cells(Grid& g) {
+  const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
+  auto cell_of = [&](float lo, float hi, float o, int n) {
+    const double mid = (static_cast<double>(lo) + hi) / 2;
+    return std::clamp(static_cast<int>(std::floor((mid - o) / g.cell)), 0, n - 1);
+  };
+  // The facets of the cells: those of the refs, each once.
+  std::vector<std::uint8_t> in_cells(g.facets.size(), 0);
+  for (const CRef& r : g.refs) in_cells[static_cast<std::size_t>(r.id)] = 1;
+  double reach = 0.0;
+  list_in_cells(
+      g.facets.size(), g.nx, ncells, g.centre_start,
+      [&](std::size_t i, int* c) {
+        if (!in_cells[i]) return false;
+        const float* b = g.facets[i].box;
+        c[0] = c[1] = cell_of(b[0], b[1], g.x0, g.nx);
+        c[2] = c[3] = cell_of(b[2], b[3], g.y0, g.ny);
+        return true;
+      },
+      [&](std::size_t n) { g.centre_heads.resize(n); },
+      [&](std::size_t i, const int*, std::size_t at) {
+        const CFacet& f = g.facets[i];
+        RefHead& hd = g.centre_heads[at];
+        hd.zmax = f.zmax;
+        hd.first = 0;
+        std::memcpy(hd.box, f.box, sizeof hd.box);
+        hd.entry = f.entry;
+        hd.pt = f.pt;
+        hd.count = f.count;
+        hd.id = static_cast<int>(i);
+        reach = std::max(reach, (static_cast<double>(f.box[1]) - f.box[0]) / 2);
+        reach = std::max(reach, (static_cast<double>(f.box[3]) - f.box[2]) / 2);
+      });
+  g.centre_cells.resize(ncells);
+  for (std::size_t i = 0; i < ncells; ++i) {
+    const auto b = g.centre_heads.begin() + g.centre_start[i], e = g.centre_heads.begin() + g.centre_start[i + 1];
+    std::stable_sort(b, e, [](const RefHead& u, const RefHead& v) { return u.zmax > v.zmax; });
+    CellHead& ch = g.centre_cells[i];
+    ch.box[0] = ch.box[2] = kInf;
+    ch.box[1] = ch.box[3] = -kInf;
+    ch.zmax = b < e ? b->zmax : -kInf;
+    for (auto it = b; it < e; ++it) {
+      ch.box[0] = std::min(ch.box[0], it->box[0]);
+      ch.box[1] = std::max(ch.box[1], it->box[1]);
+      ch.box[2] = std::min(ch.box[2], it->box[2]);
+      ch.box[3] = std::max(ch.box[3], it->box[3]);
+    }
+  }
+  g.centre_reach = static_cast<float>(reach * 1.0001 + 1.0e-4);
+  g.centre_built = true;
+}
 
 // The heights h[u] (u = 0 .. mi, h holding mi + kPiecePad) of the piece
 // from ya to yb; false when the tables must be built.
@@ -2510,7 +2574,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   for (int u = mi + 1; u < mi + kPiecePad; ++u) h[u] = kInf;
   if (section_marks.size() != g.facets.size() || ++piece_mark == 0) {
     section_marks.assign(g.facets.size(), 0);
-    sample_marks.assign(g.facets.size(), 0);
     piece_mark = 1;
   }
   const std::uint8_t mark = piece_mark;
@@ -2681,9 +2744,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return true;
   };
-  auto take = [&](int id, int entry, const float* box, const float* fn, float zmax, int pt, int count) {
-    if (sample_marks[static_cast<std::size_t>(id)] == mark) return true;
-    sample_marks[static_cast<std::size_t>(id)] = mark;
+  auto take = [&](int entry, const float* box, const float* fn, float zmax, int pt, int count) {
     if (g.active[static_cast<std::size_t>(entry)] != stamp) return true;
     if (pt < 0) return false;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
@@ -2746,25 +2807,31 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   };
   for (int id : g.always) {
     const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-    if (!take(id, f.entry, f.box, f.n, f.zmax, f.pt, f.count)) return false;
+    if (!take(f.entry, f.box, f.n, f.zmax, f.pt, f.count)) return false;
   }
+  // The cells of the facets' centres: a facet whose box meets the region
+  // of the windows has its centre within centre_reach of it.
+  if (!g.centre_built) build_centre_cells(g);
+  const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
+               cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
+  const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
   std::vector<CellCursor>& cells = piece_cells;
   std::vector<double>& room = piece_room;
   cells.clear();
   std::size_t used = 0;
-  if (cells_met) {
+  if (centres_met) {
     for (int cy = iy0; cy <= iy1; ++cy) {
-      const double Y0 = g.y0 + static_cast<double>(cy) * g.cell - tol, Y1 = Y0 + g.cell + 2.0 * tol;
       for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
-        const int j = g.start[cell], e = g.start[cell + 1];
+        const int j = g.centre_start[cell], e = g.centre_start[cell + 1];
         if (j >= e) continue;
-        CellCursor cc{g.cell_heads[cell].zmax, j, e, 0, mi, static_cast<int>(used)};
-        // The cell in the query frame; one on the border of the grid also
-        // holds what lies beyond it.
-        double xlo = -kInf, xhi = kInf, ylo = -kInf, yhi = kInf;
-        if (cx > 0 && cx < g.nx - 1 && cy > 0 && cy < g.ny - 1) {
-          const double X0 = g.x0 + static_cast<double>(cx) * g.cell - tol, X1 = X0 + g.cell + 2.0 * tol;
+        const CellHead& ch = g.centre_cells[cell];
+        CellCursor cc{ch.zmax, j, e, 0, mi, static_cast<int>(used)};
+        // The union of the cell's boxes in the query frame.
+        double xlo, xhi, ylo, yhi;
+        {
+          const double X0 = static_cast<double>(ch.box[0]) - tol, X1 = static_cast<double>(ch.box[1]) + tol;
+          const double Y0 = static_cast<double>(ch.box[2]) - tol, Y1 = static_cast<double>(ch.box[3]) + tol;
           if (rot) {
             xlo = std::min(ma * X0, ma * X1) + std::min(mb * Y0, mb * Y1);
             xhi = std::max(ma * X0, ma * X1) + std::max(mb * Y0, mb * Y1);
@@ -2817,19 +2884,19 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return may;
   };
+  const std::vector<RefHead>& heads = g.centre_heads;
   auto may_lift = [&](const CellCursor& cc) {
-    return may_lift_from(cc, g.heads[static_cast<std::size_t>(cc.j)].zmax);
+    return may_lift_from(cc, heads[static_cast<std::size_t>(cc.j)].zmax);
   };
   auto take_ref = [&](const CellCursor& cc) {
-    const std::size_t j = static_cast<std::size_t>(cc.j);
-    const RefHead& hd = g.heads[j];
-    return take(hd.id, hd.entry, hd.box, g.refs[j].n, hd.zmax, hd.pt, hd.count);
+    const RefHead& hd = heads[static_cast<std::size_t>(cc.j)];
+    return take(hd.entry, hd.box, g.facets[static_cast<std::size_t>(hd.id)].n, hd.zmax, hd.pt, hd.count);
   };
   // Asks for the cache lines of a cell's first heads ahead of their use.
   auto ask = [&](std::size_t k) {
     if (k >= order.size()) return;
     const CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
-    const char* a = reinterpret_cast<const char*>(&g.heads[static_cast<std::size_t>(cc.j)]);
+    const char* a = reinterpret_cast<const char*>(&heads[static_cast<std::size_t>(cc.j)]);
     __builtin_prefetch(a);
     __builtin_prefetch(a + 64);
   };
@@ -2852,9 +2919,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
       // The heads and points of the cell's next facets, ahead of their turn.
-      __builtin_prefetch(reinterpret_cast<const char*>(&g.heads[static_cast<std::size_t>(cc.j)]) + 128);
+      __builtin_prefetch(reinterpret_cast<const char*>(&heads[static_cast<std::size_t>(cc.j)]) + 128);
       if (cc.j + 1 < cc.end) {
-        __builtin_prefetch(&g.pts[static_cast<std::size_t>(g.heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
+        __builtin_prefetch(&g.pts[static_cast<std::size_t>(heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
       }
       if (!take_ref(cc)) return false;
     }
