@@ -2446,10 +2446,11 @@ struct CellOrder {
   int cell;
 };
 std::vector<CellOrder> piece_order;
-// For each cell and each sample it may reach: what lies under the root of
-// the bound of the candidates there of a sample in the cell (cand_cut; -1
-// out of reach).
-std::vector<double> piece_room;
+// For each cell and each sample it may reach: the root of the bound of the
+// candidates there of a sample in the cell (cand_cut), rounded up to a
+// float (-inf out of reach), and after them three -inf for a last block of
+// four.
+std::vector<float> piece_room;
 std::vector<float> piece_sections, piece_odd;
 
 // Samples u = mi + 1 .. mi + kPiecePad - 1 of the heights of piece_fast:
@@ -2508,6 +2509,10 @@ void build_centre_cells(Grid& g) {
   g.centre_reach = static_cast<float>(reach * 1.0001 + 1.0e-4);
   g.centre_built = true;
 }
+
+// A float at or above the root of v (v at least 0): the float roundings
+// lie far within the millionth added.
+inline float up_root(double v) { return std::sqrt(static_cast<float>(v)) * 1.000001f + 1.0e-6f; }
 
 // The heights h[u] (u = 0 .. mi, h holding mi + kPiecePad) of the piece
 // from ya to yb; false when the tables must be built.
@@ -2816,7 +2821,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
                cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
   const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
   std::vector<CellCursor>& cells = piece_cells;
-  std::vector<double>& room = piece_room;
+  std::vector<float>& room = piece_room;
   cells.clear();
   std::size_t used = 0;
   if (centres_met) {
@@ -2847,19 +2852,20 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         }
         if (cc.u0 > cc.u1) continue;
         const double dx = std::max(0.0, std::max(xlo - x, x - xhi));
-        const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1);
+        const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1) + 3;
         if (room.size() < need) room.resize(2 * need);
         bool any = false;
         for (int u = cc.u0; u <= cc.u1; ++u) {
           const double y = yu[static_cast<std::size_t>(u)];
           const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
-          double b = -1.0;  // out of reach
+          float b = -kInf;  // out of reach
           if (dx * dx + dy * dy < reach_max * reach_max) {
-            b = std::max(0.0, cand_cut(rho_max, q.r, dx, dy));
+            b = up_root(std::max(0.0, cand_cut(rho_max, q.r, dx, dy)));
             any = true;
           }
           room[used + static_cast<std::size_t>(u - cc.u0)] = b;
         }
+        for (std::size_t k = need - 3; k < need; ++k) room[k] = -kInf;
         if (!any) continue;
         used = need;
         cells.push_back(cc);
@@ -2874,15 +2880,24 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   // Whether a cell's next facet, and so any lower one of the cell, may
   // lift a height the cell reaches.
   auto may_lift_from = [&](const CellCursor& cc, double zm) {
-    const double* cr = &room[static_cast<std::size_t>(cc.room)];
-    // Above cand_bound(zm, rho_max, ...) less its root.
-    const double zr = zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max);
-    bool may = false;
-    for (int u = cc.u0; u <= cc.u1 && !may; ++u) {
-      const double cut = cr[u - cc.u0], t = h[u] - zr;
-      may = cut >= 0.0 && (t < 0.0 || cut > t * t);
+    const float* cr = &room[static_cast<std::size_t>(cc.room)];
+    // cand_bound(zm, rho_max, ...) less its root, with room for the float
+    // roundings here and of the sum with the root.
+    const float zr = static_cast<float>(zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max) +
+                                        1.0e-6 * (1.0 + 2.0 * std::fabs(zm) + static_cast<double>(rho_max)));
+    if (!(zr == zr)) return false;  // no number: neither is the bound
+    int u = cc.u0;
+#if defined(__SSE2__)
+    const __m128 vz = _mm_set1_ps(zr);
+    for (; u <= cc.u1; u += 4) {
+      const __m128 bound = _mm_add_ps(vz, _mm_loadu_ps(cr + (u - cc.u0)));
+      if (_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(h + u), bound)) != 0) return true;
     }
-    return may;
+#endif
+    for (; u <= cc.u1; ++u) {
+      if (h[u] < zr + cr[u - cc.u0]) return true;
+    }
+    return false;
   };
   const std::vector<RefHead>& heads = g.centre_heads;
   auto may_lift = [&](const CellCursor& cc) {
