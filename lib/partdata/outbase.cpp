@@ -447,6 +447,14 @@ struct CEntry {
   std::vector<float> xlows, xhighs;
 };
 
+// What the first look of a turned query at an entry reads, side by side:
+// the disc of its corners and the centre and half sides of its box without
+// rotation, with room for the rounding of the box turned.
+struct EntryDisc {
+  double ox, oy, hx, hy, room;
+  float cx, cy, rad;
+};
+
 struct CFacet {
   int entry = 0;     // index into entries
   int pt = 0;        // first point in pts (-1: wild, read from the file)
@@ -493,6 +501,7 @@ struct Grid {
   float factor = 0;
 
   std::vector<CEntry> entries;
+  std::vector<EntryDisc> discs;  // of each entry
   std::vector<CFacet> facets;
   std::vector<float> pts;
   float tol = 0.01f;
@@ -795,6 +804,20 @@ void build_grid() {
   }
   g.tol = 0.01f + 1.0e-5f * maxabs;
   build_entry_index(g);
+  g.discs.resize(g.entries.size());
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    const CEntry& ce = g.entries[i];
+    EntryDisc& d = g.discs[i];
+    const float* bp = ce.box_plain;
+    d.hx = (static_cast<double>(bp[1]) - bp[0]) / 2;
+    d.hy = (static_cast<double>(bp[3]) - bp[2]) / 2;
+    d.ox = (static_cast<double>(bp[0]) + bp[1]) / 2;
+    d.oy = (static_cast<double>(bp[2]) + bp[3]) / 2;
+    d.room = 1.0e-4 * (1.0 + std::fabs(d.ox) + std::fabs(d.oy) + d.hx + d.hy);
+    d.cx = ce.cx;
+    d.cy = ce.cy;
+    d.rad = ce.rad;
+  }
 
   // Cells over the extent of the grid's facets.
   float ext[4] = {kInf, -kInf, kInf, -kInf};
@@ -1139,27 +1162,25 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   g.marked.clear();
   for (std::size_t k = 0; k < tested; ++k) {
     const std::size_t i = picked ? static_cast<std::size_t>(g.epick[k]) : k;
-    const CEntry& ce = g.entries[i];
+    const EntryDisc& d = g.discs[i];
     float box[4];
-    if (turn && std::isfinite(ce.rad)) {
+    if (turn && std::isfinite(d.rad)) {
       // First against the windows widened by the largest ext.
-      const double px = ma * ce.cx + mb * ce.cy, py = mc * ce.cx + md * ce.cy;
+      const double px = ma * d.cx + mb * d.cy, py = mc * d.cx + md * d.cy;
       if (wide_ok) {
-        // The box without rotation turned: its centre and half sides.
-        const float* bp = ce.box_plain;
-        const double hx = (static_cast<double>(bp[1]) - bp[0]) / 2, hy = (static_cast<double>(bp[3]) - bp[2]) / 2;
-        const double ox = (static_cast<double>(bp[0]) + bp[1]) / 2, oy = (static_cast<double>(bp[2]) + bp[3]) / 2;
-        const double room = 1.0e-4 * (1.0 + std::fabs(ox) + std::fabs(oy) + hx + hy);
-        const double bx = ma * ox + mb * oy, by = mc * ox + md * oy;
-        const double ax = std::fabs(ma) * hx + std::fabs(mb) * hy + room, ay = std::fabs(mc) * hx + std::fabs(md) * hy + room;
+        // The box without rotation turned.
+        const double bx = ma * d.ox + mb * d.oy, by = mc * d.ox + md * d.oy;
+        const double ax = std::fabs(ma) * d.hx + std::fabs(mb) * d.hy + d.room,
+                     ay = std::fabs(mc) * d.hx + std::fabs(md) * d.hy + d.room;
         if (bx + ax < wx0 || bx - ax > wx1 || by + ay < wy0 || by - ay > wy1) continue;
       }
       EntryCtx c = g.base[i];
       entry_window(q, &c);
       const double ex = std::max({static_cast<double>(c.wxl) - px, 0.0, px - c.wxh});
       const double ey = std::max({static_cast<double>(c.wyl) - py, 0.0, py - c.wyh});
-      if (ex * ex + ey * ey > static_cast<double>(ce.rad) * ce.rad) continue;
+      if (ex * ex + ey * ey > static_cast<double>(d.rad) * d.rad) continue;
     }
+    const CEntry& ce = g.entries[i];
     if (rot) {
       query_box(ce.corners, ce.zraw, q.m, box);
     } else {
