@@ -493,6 +493,18 @@ struct CellHead {
   float zmax;
 };
 
+// What a profile piece reads of a facet, in one cache line: as RefHead,
+// and for a closed triangle not too steep its plane z = p0 + gx X + gy Y
+// (calculation frame) with len / |nz| (s1) and the normal's horizontal
+// part / |nz| (s2) of its normal (s1 -1 for any other facet), and the
+// largest |x| or |y| (vmax) and |z| (zabs) of its points.
+struct alignas(64) PieceHead {
+  float zmax;
+  float box[4];
+  int entry, pt, count, id;
+  float p0, gx, gy, s1, s2, vmax, zabs;
+};
+
 struct Grid {
   bool built = false;
   unsigned generation = 0;
@@ -528,7 +540,7 @@ struct Grid {
   // reaches beyond its centre at most.
   bool centre_built = false;
   std::vector<int> centre_start;
-  std::vector<RefHead> centre_heads;
+  std::vector<PieceHead> centre_heads, always_heads;
   std::vector<CellHead> centre_cells;
   float centre_reach = 0;
 
@@ -2478,6 +2490,37 @@ std::vector<float> piece_sections, piece_odd;
 // room for its blocks of four.
 constexpr int kPiecePad = 4;
 
+void piece_head(const Grid& g, int id, PieceHead* hd) {
+  const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+  hd->zmax = f.zmax;
+  std::memcpy(hd->box, f.box, sizeof hd->box);
+  hd->entry = f.entry;
+  hd->pt = f.pt;
+  hd->count = f.count;
+  hd->id = id;
+  hd->p0 = hd->gx = hd->gy = hd->s2 = hd->vmax = hd->zabs = 0.0f;
+  hd->s1 = -1.0f;
+  if (f.pt < 0 || f.count != 4) return;
+  const float* v = &g.pts[static_cast<std::size_t>(f.pt) * 3];
+  if (!(v[9] == v[0] && v[10] == v[1] && v[11] == v[2])) return;
+  const double ux = static_cast<double>(v[3]) - v[0], uy = static_cast<double>(v[4]) - v[1],
+               uz = static_cast<double>(v[5]) - v[2];
+  const double wx = static_cast<double>(v[6]) - v[0], wy = static_cast<double>(v[7]) - v[1],
+               wz = static_cast<double>(v[8]) - v[2];
+  const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+  const double nh = std::sqrt(nx * nx + ny * ny), len = std::sqrt(nh * nh + nz * nz);
+  if (!(std::fabs(nz) > 0.05 * len)) return;
+  const double gx = -nx / nz, gy = -ny / nz;
+  hd->gx = static_cast<float>(gx);
+  hd->gy = static_cast<float>(gy);
+  hd->p0 = static_cast<float>(v[2] - gx * v[0] - gy * v[1]);
+  hd->s1 = static_cast<float>(len / std::fabs(nz));
+  hd->s2 = static_cast<float>(nh / std::fabs(nz));
+  hd->vmax = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[3]), std::fabs(v[4]), std::fabs(v[6]),
+                       std::fabs(v[7])});
+  hd->zabs = std::max({std::fabs(v[2]), std::fabs(v[5]), std::fabs(v[8])});
+}
+
 // Lists every facet of the cells once, in the cell of its box's centre.
 void build_centre_cells(Grid& g) {
   const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
@@ -2501,21 +2544,16 @@ void build_centre_cells(Grid& g) {
       [&](std::size_t n) { g.centre_heads.resize(n); },
       [&](std::size_t i, const int*, std::size_t at) {
         const CFacet& f = g.facets[i];
-        RefHead& hd = g.centre_heads[at];
-        hd.zmax = f.zmax;
-        hd.first = 0;
-        std::memcpy(hd.box, f.box, sizeof hd.box);
-        hd.entry = f.entry;
-        hd.pt = f.pt;
-        hd.count = f.count;
-        hd.id = static_cast<int>(i);
+        piece_head(g, static_cast<int>(i), &g.centre_heads[at]);
         reach = std::max(reach, (static_cast<double>(f.box[1]) - f.box[0]) / 2);
         reach = std::max(reach, (static_cast<double>(f.box[3]) - f.box[2]) / 2);
       });
+  g.always_heads.resize(g.always.size());
+  for (std::size_t k = 0; k < g.always.size(); ++k) piece_head(g, g.always[k], &g.always_heads[k]);
   g.centre_cells.resize(ncells);
   for (std::size_t i = 0; i < ncells; ++i) {
     const auto b = g.centre_heads.begin() + g.centre_start[i], e = g.centre_heads.begin() + g.centre_start[i + 1];
-    std::stable_sort(b, e, [](const RefHead& u, const RefHead& v) { return u.zmax > v.zmax; });
+    std::stable_sort(b, e, [](const PieceHead& u, const PieceHead& v) { return u.zmax > v.zmax; });
     CellHead& ch = g.centre_cells[i];
     ch.box[0] = ch.box[2] = kInf;
     ch.box[1] = ch.box[3] = -kInf;
@@ -2770,12 +2808,13 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return true;
   };
-  auto take = [&](int entry, const float* box, const float* fn, float zmax, int pt, int count) {
-    if (g.active[static_cast<std::size_t>(entry)] != stamp) return true;
-    if (pt < 0) return false;
-    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+  auto take = [&](const PieceHead& hd) {
+    if (g.active[static_cast<std::size_t>(hd.entry)] != stamp) return true;
+    if (hd.pt < 0) return false;
+    const float zmax = hd.zmax;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(hd.entry)];
     float b[4];
-    facet_query_box(box, q.m, rot, tol, b);
+    facet_query_box(hd.box, q.m, rot, tol, b);
     if (b[1] < c.wxl || b[0] > c.wxh || b[3] < c.wyl || b[2] > c.wyh) return true;
     const double dx = std::max(0.0, std::max(static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])));
     // Beyond this distance from the axis no sample of the facet reaches it.
@@ -2791,30 +2830,18 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     // standing on the plane above the axis (plane_a + plane_b * yu), with
     // room for the rounding of the samples (and for R = 0 for the 0.000004
     // under the root of the candidate).
+    // The plane's floats are within a few 1e-7 of its exact values, far
+    // within the room.
     double plane_a = kInf, plane_b = 0.0;
-    if (count == 4) {
-      const float* v = &g.pts[static_cast<std::size_t>(pt) * 3];
-      if (v[9] == v[0] && v[10] == v[1] && v[11] == v[2]) {
-        const double ux = static_cast<double>(v[3]) - v[0], uy = static_cast<double>(v[4]) - v[1],
-                     uz = static_cast<double>(v[5]) - v[2];
-        const double wx = static_cast<double>(v[6]) - v[0], wy = static_cast<double>(v[7]) - v[1],
-                     wz = static_cast<double>(v[8]) - v[2];
-        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-        const double nh = std::sqrt(nx * nx + ny * ny), len = std::sqrt(nh * nh + nz * nz);
-        if (std::fabs(nz) > 0.05 * len) {
-          // The axis in the calculation frame: (ox + sx * yu, oy + sy * yu).
-          const double lift = (static_cast<double>(c.rho) * len + static_cast<double>(q.r) * nh) / std::fabs(nz);
-          const double cmax = std::max({static_cast<double>(std::fabs(v[0])), static_cast<double>(std::fabs(v[1])),
-                                        static_cast<double>(std::fabs(v[3])), static_cast<double>(std::fabs(v[4])),
-                                        static_cast<double>(std::fabs(v[6])), static_cast<double>(std::fabs(v[7])),
-                                        axis_reach});
-          const double zabs = std::max({std::fabs(v[2]), std::fabs(v[5]), std::fabs(v[8])}) + lift;
-          const double room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + cmax) * (1.0 + len / std::fabs(nz)) +
-                              4.0e-6 * (1.0 + zabs + c.rho + q.r);
-          plane_a = v[2] - (nx * (axis_ox - v[0]) + ny * (axis_oy - v[1])) / nz + lift + room;
-          plane_b = -(nx * axis_sx + ny * axis_sy) / nz;
-        }
-      }
+    if (hd.s1 >= 0.0f) {
+      // The axis in the calculation frame: (ox + sx * yu, oy + sy * yu).
+      const double lift = static_cast<double>(c.rho) * hd.s1 + static_cast<double>(q.r) * hd.s2;
+      const double cmax = std::max(static_cast<double>(hd.vmax), axis_reach);
+      const double zabs = hd.zabs + lift;
+      const double room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + cmax) * (1.0 + hd.s1) +
+                          4.0e-6 * (1.0 + zabs + c.rho + q.r);
+      plane_a = hd.p0 + hd.gx * axis_ox + hd.gy * axis_oy + lift + room;
+      plane_b = hd.gx * axis_sx + hd.gy * axis_sy;
     }
     bool lifts = false;
     for (int u = u0; u <= u1 && !lifts; ++u) {
@@ -2826,18 +2853,17 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     if (!lifts) return true;
     float n[3];
-    turn_facet(q, rot, pt, count, fn, n);
+    turn_facet(q, rot, hd.pt, hd.count, g.facets[static_cast<std::size_t>(hd.id)].n, n);
     const float rho = c.rho;
-    return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, count,
+    return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, hd.count,
                               [&](float sy, float sz, float ddx) { return sample(sy, sz, ddx, rho); });
   };
-  for (int id : g.always) {
-    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-    if (!take(f.entry, f.box, f.n, f.zmax, f.pt, f.count)) return false;
+  if (!g.centre_built) build_centre_cells(g);
+  for (const PieceHead& hd : g.always_heads) {
+    if (!take(hd)) return false;
   }
   // The cells of the facets' centres: a facet whose box meets the region
   // of the windows has its centre within centre_reach of it.
-  if (!g.centre_built) build_centre_cells(g);
   const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
                cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
   const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
@@ -2920,13 +2946,12 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return false;
   };
-  const std::vector<RefHead>& heads = g.centre_heads;
+  const std::vector<PieceHead>& heads = g.centre_heads;
   auto may_lift = [&](const CellCursor& cc) {
     return may_lift_from(cc, heads[static_cast<std::size_t>(cc.j)].zmax);
   };
   auto take_ref = [&](const CellCursor& cc) {
-    const RefHead& hd = heads[static_cast<std::size_t>(cc.j)];
-    return take(hd.entry, hd.box, g.facets[static_cast<std::size_t>(hd.id)].n, hd.zmax, hd.pt, hd.count);
+    return take(heads[static_cast<std::size_t>(cc.j)]);
   };
   // Asks for the cache lines of a cell's first heads ahead of their use.
   auto ask = [&](std::size_t k) {
