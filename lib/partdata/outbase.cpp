@@ -2779,10 +2779,15 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       float* oddp = odd.data();
       const float* h0p = h0.data();
 #if defined(__SSE2__)
+      // No candidate lies above the one at dy = 0: a block at or above it is
+      // left as it is (nor can a candidate above its key there lie above the
+      // result).
       const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2),
+                   vtop = _mm_set1_ps(ez + std::sqrt(e2 * e2 + 0.000004f)),
                    abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
       for (; u <= u1; u += 4) {
         const __m128 hv = _mm_loadu_ps(h + u);
+        if (_mm_movemask_ps(_mm_cmpgt_ps(vtop, hv)) == 0) continue;
         const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
         __m128 valid, z, k4;
         entries4(false, _mm_setzero_ps(), dy, vz, v2, _mm_setzero_ps(), &valid, &z, &k4);
