@@ -2569,6 +2569,48 @@ void build_centre_cells(Grid& g) {
   g.centre_built = true;
 }
 
+// The samples a piece has evaluated, by their bits: open addressing over a
+// table that stays in the cache. A sample that finds no room within a few
+// slots is evaluated again, which gives the same heights.
+class SeenSamples {
+ public:
+  void next_piece() {
+    if (++stamp_ == 0) {
+      for (Slot& s : slots_) s.stamp = 0;
+      stamp_ = 1;
+    }
+  }
+  // Whether the sample is new to the piece; records it.
+  bool first_sight(float y, float z, float d, float rho) {
+    std::uint32_t k[4];
+    std::memcpy(&k[0], &y, 4);
+    std::memcpy(&k[1], &z, 4);
+    std::memcpy(&k[2], &d, 4);
+    std::memcpy(&k[3], &rho, 4);
+    const std::uint32_t h = k[0] * 0x9E3779B1u ^ k[1] * 0x85EBCA77u ^ k[2] * 0xC2B2AE3Du ^ k[3] * 0x27D4EB2Fu;
+    for (std::uint32_t i = 0; i < kProbes; ++i) {
+      Slot& s = slots_[((h >> (32 - kBits)) + i) & (kSlots - 1)];
+      if (s.stamp != stamp_) {
+        s.stamp = stamp_;
+        std::memcpy(s.k, k, sizeof k);
+        return true;
+      }
+      if (std::memcmp(s.k, k, sizeof k) == 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kBits = 12, kSlots = 1u << kBits, kProbes = 8;
+  struct Slot {
+    std::uint32_t k[4];
+    std::uint32_t stamp = 0;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  std::uint32_t stamp_ = 0;
+};
+SeenSamples piece_seen;
+
 // A float at or above the root of v (v at least 0): the float roundings
 // lie far within the millionth added.
 inline float up_root(double v) { return std::sqrt(static_cast<float>(v)) * 1.000001f + 1.0e-6f; }
@@ -2641,6 +2683,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     piece_mark = 1;
   }
   const std::uint8_t mark = piece_mark;
+  piece_seen.next_piece();
 
   // The segment in the calculation frame.
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
@@ -2731,6 +2774,10 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   }
   const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
   auto sample = [&](float sy, float sz, float ddx, float rho) {
+    // The facets around a point give it as a sample of each of their edges
+    // that ends there, and the two facets of an edge often give the same
+    // samples: a sample seen before in the piece raises no height.
+    if (!piece_seen.first_sight(sy, sz, ddx, rho)) return true;
     float ent[OB_ENTRY];
     store_edge_entry(ent, sy, sz, ddx, rho, torus);
     if (!(std::isfinite(ent[0]) && std::isfinite(ent[1]) && std::isfinite(ent[2]) && std::isfinite(ent[3]))) {
