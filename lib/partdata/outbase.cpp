@@ -2773,11 +2773,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
   }
   const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
-  auto sample = [&](float sy, float sz, float ddx, float rho) {
-    // The facets around a point give it as a sample of each of their edges
-    // that ends there, and the two facets of an edge often give the same
-    // samples: a sample seen before in the piece raises no height.
-    if (!piece_seen.first_sight(sy, sz, ddx, rho)) return true;
+  // A sample new to the piece; out of line, so that the samples seen
+  // before pay for none of it.
+  auto sample = [&](float sy, float sz, float ddx, float rho) __attribute__((noinline)) {
     float ent[OB_ENTRY];
     store_edge_entry(ent, sy, sz, ddx, rho, torus);
     if (!(std::isfinite(ent[0]) && std::isfinite(ent[1]) && std::isfinite(ent[2]) && std::isfinite(ent[3]))) {
@@ -2908,7 +2906,13 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     turn_facet(q, rot, hd.pt, hd.count, g.facets[static_cast<std::size_t>(hd.id)].n, n);
     const float rho = c.rho;
     return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, hd.count,
-                              [&](float sy, float sz, float ddx) { return sample(sy, sz, ddx, rho); });
+                              [&](float sy, float sz, float ddx) {
+                                // The facets around a point give it as a sample of each of their
+                                // edges that ends there, and the two facets of an edge often give
+                                // the same samples: a sample seen before in the piece raises no
+                                // height.
+                                return !piece_seen.first_sight(sy, sz, ddx, rho) || sample(sy, sz, ddx, rho);
+                              });
   };
   if (!g.centre_built) build_centre_cells(g);
   for (const PieceHead& hd : g.always_heads) {
