@@ -447,6 +447,14 @@ struct CEntry {
   std::vector<float> xlows, xhighs;
 };
 
+// What the first look of a turned query at an entry reads, side by side:
+// the disc of its corners and the centre and half sides of its box without
+// rotation, with room for the rounding of the box turned.
+struct EntryDisc {
+  double ox, oy, hx, hy, room;
+  float cx, cy, rad;
+};
+
 struct CFacet {
   int entry = 0;     // index into entries
   int pt = 0;        // first point in pts (-1: wild, read from the file)
@@ -485,6 +493,18 @@ struct CellHead {
   float zmax;
 };
 
+// What a profile piece reads of a facet, in one cache line: as RefHead,
+// and for a closed triangle not too steep its plane z = p0 + gx X + gy Y
+// (calculation frame) with len / |nz| (s1) and the normal's horizontal
+// part / |nz| (s2) of its normal (s1 -1 for any other facet), and the
+// largest |x| or |y| (vmax) and |z| (zabs) of its points.
+struct alignas(64) PieceHead {
+  float zmax;
+  float box[4];
+  int entry, pt, count, id;
+  float p0, gx, gy, s1, s2, vmax, zabs;
+};
+
 struct Grid {
   bool built = false;
   unsigned generation = 0;
@@ -493,6 +513,7 @@ struct Grid {
   float factor = 0;
 
   std::vector<CEntry> entries;
+  std::vector<EntryDisc> discs;  // of each entry
   std::vector<CFacet> facets;
   std::vector<float> pts;
   float tol = 0.01f;
@@ -513,6 +534,15 @@ struct Grid {
   // -inf), so that no ref of the cell lies nearer a point, and its first
   // ref's highest point.
   std::vector<CellHead> cell_heads;
+  // The same facets listed once each, in the cell of their box's centre,
+  // highest first, for profile pieces (made by their first piece): their
+  // heads, each cell's union of boxes and highest point, and how far a box
+  // reaches beyond its centre at most.
+  bool centre_built = false;
+  std::vector<int> centre_start;
+  std::vector<PieceHead> centre_heads, always_heads;
+  std::vector<CellHead> centre_cells;
+  float centre_reach = 0;
 
   // Per-query work areas (kept between queries).
   std::vector<std::uint32_t> active;
@@ -786,6 +816,20 @@ void build_grid() {
   }
   g.tol = 0.01f + 1.0e-5f * maxabs;
   build_entry_index(g);
+  g.discs.resize(g.entries.size());
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    const CEntry& ce = g.entries[i];
+    EntryDisc& d = g.discs[i];
+    const float* bp = ce.box_plain;
+    d.hx = (static_cast<double>(bp[1]) - bp[0]) / 2;
+    d.hy = (static_cast<double>(bp[3]) - bp[2]) / 2;
+    d.ox = (static_cast<double>(bp[0]) + bp[1]) / 2;
+    d.oy = (static_cast<double>(bp[2]) + bp[3]) / 2;
+    d.room = 1.0e-4 * (1.0 + std::fabs(d.ox) + std::fabs(d.oy) + d.hx + d.hy);
+    d.cx = ce.cx;
+    d.cy = ce.cy;
+    d.rad = ce.rad;
+  }
 
   // Cells over the extent of the grid's facets.
   float ext[4] = {kInf, -kInf, kInf, -kInf};
@@ -1130,27 +1174,25 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   g.marked.clear();
   for (std::size_t k = 0; k < tested; ++k) {
     const std::size_t i = picked ? static_cast<std::size_t>(g.epick[k]) : k;
-    const CEntry& ce = g.entries[i];
+    const EntryDisc& d = g.discs[i];
     float box[4];
-    if (turn && std::isfinite(ce.rad)) {
+    if (turn && std::isfinite(d.rad)) {
       // First against the windows widened by the largest ext.
-      const double px = ma * ce.cx + mb * ce.cy, py = mc * ce.cx + md * ce.cy;
+      const double px = ma * d.cx + mb * d.cy, py = mc * d.cx + md * d.cy;
       if (wide_ok) {
-        // The box without rotation turned: its centre and half sides.
-        const float* bp = ce.box_plain;
-        const double hx = (static_cast<double>(bp[1]) - bp[0]) / 2, hy = (static_cast<double>(bp[3]) - bp[2]) / 2;
-        const double ox = (static_cast<double>(bp[0]) + bp[1]) / 2, oy = (static_cast<double>(bp[2]) + bp[3]) / 2;
-        const double room = 1.0e-4 * (1.0 + std::fabs(ox) + std::fabs(oy) + hx + hy);
-        const double bx = ma * ox + mb * oy, by = mc * ox + md * oy;
-        const double ax = std::fabs(ma) * hx + std::fabs(mb) * hy + room, ay = std::fabs(mc) * hx + std::fabs(md) * hy + room;
+        // The box without rotation turned.
+        const double bx = ma * d.ox + mb * d.oy, by = mc * d.ox + md * d.oy;
+        const double ax = std::fabs(ma) * d.hx + std::fabs(mb) * d.hy + d.room,
+                     ay = std::fabs(mc) * d.hx + std::fabs(md) * d.hy + d.room;
         if (bx + ax < wx0 || bx - ax > wx1 || by + ay < wy0 || by - ay > wy1) continue;
       }
       EntryCtx c = g.base[i];
       entry_window(q, &c);
       const double ex = std::max({static_cast<double>(c.wxl) - px, 0.0, px - c.wxh});
       const double ey = std::max({static_cast<double>(c.wyl) - py, 0.0, py - c.wyh});
-      if (ex * ex + ey * ey > static_cast<double>(ce.rad) * ce.rad) continue;
+      if (ex * ex + ey * ey > static_cast<double>(d.rad) * d.rad) continue;
     }
+    const CEntry& ce = g.entries[i];
     if (rot) {
       query_box(ce.corners, ce.zraw, q.m, box);
     } else {
@@ -2419,9 +2461,11 @@ bool short_piece(const Query& q, float ya, float yb, int mi, float* h0, int* ne)
 // plain scan could pause, overflow a table or read a facet from the file,
 // the tables are built after all (false).
 
-// Per facet: the piece that took its section or its samples (small, so that
-// they stay in the cache; cleared when the marks come round).
-std::vector<std::uint8_t> section_marks, sample_marks;
+// Per facet: the piece that took its section (small, so that they stay in
+// the cache; cleared when the marks come round). A piece takes the samples
+// of each facet once: the cells list a facet once, and the always list
+// holds the others.
+std::vector<std::uint8_t> section_marks;
 std::uint8_t piece_mark = 0;
 struct CellCursor {
   float top;  // height of the cell's next facet
@@ -2435,15 +2479,141 @@ struct CellOrder {
   int cell;
 };
 std::vector<CellOrder> piece_order;
-// For each cell and each sample it may reach: what lies under the root of
-// the bound of the candidates there of a sample in the cell (cand_cut; -1
-// out of reach).
-std::vector<double> piece_room;
+// For each cell and each sample it may reach: the root of the bound of the
+// candidates there of a sample in the cell (cand_cut), rounded up to a
+// float (-inf out of reach), and after them three -inf for a last block of
+// four.
+std::vector<float> piece_room;
 std::vector<float> piece_sections, piece_odd;
 
 // Samples u = mi + 1 .. mi + kPiecePad - 1 of the heights of piece_fast:
 // room for its blocks of four.
 constexpr int kPiecePad = 4;
+
+void piece_head(const Grid& g, int id, PieceHead* hd) {
+  const CFacet& f = g.facets[static_cast<std::size_t>(id)];
+  hd->zmax = f.zmax;
+  std::memcpy(hd->box, f.box, sizeof hd->box);
+  hd->entry = f.entry;
+  hd->pt = f.pt;
+  hd->count = f.count;
+  hd->id = id;
+  hd->p0 = hd->gx = hd->gy = hd->s2 = hd->vmax = hd->zabs = 0.0f;
+  hd->s1 = -1.0f;
+  if (f.pt < 0 || f.count != 4) return;
+  const float* v = &g.pts[static_cast<std::size_t>(f.pt) * 3];
+  if (!(v[9] == v[0] && v[10] == v[1] && v[11] == v[2])) return;
+  const double ux = static_cast<double>(v[3]) - v[0], uy = static_cast<double>(v[4]) - v[1],
+               uz = static_cast<double>(v[5]) - v[2];
+  const double wx = static_cast<double>(v[6]) - v[0], wy = static_cast<double>(v[7]) - v[1],
+               wz = static_cast<double>(v[8]) - v[2];
+  const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+  const double nh = std::sqrt(nx * nx + ny * ny), len = std::sqrt(nh * nh + nz * nz);
+  if (!(std::fabs(nz) > 0.05 * len)) return;
+  const double gx = -nx / nz, gy = -ny / nz;
+  hd->gx = static_cast<float>(gx);
+  hd->gy = static_cast<float>(gy);
+  hd->p0 = static_cast<float>(v[2] - gx * v[0] - gy * v[1]);
+  hd->s1 = static_cast<float>(len / std::fabs(nz));
+  hd->s2 = static_cast<float>(nh / std::fabs(nz));
+  hd->vmax = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[3]), std::fabs(v[4]), std::fabs(v[6]),
+                       std::fabs(v[7])});
+  hd->zabs = std::max({std::fabs(v[2]), std::fabs(v[5]), std::fabs(v[8])});
+}
+
+// Lists every facet of the cells once, in the cell of its box's centre.
+void build_centre_cells(Grid& g) {
+  const std::size_t ncells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.ny);
+  auto cell_of = [&](float lo, float hi, float o, int n) {
+    const double mid = (static_cast<double>(lo) + hi) / 2;
+    return std::clamp(static_cast<int>(std::floor((mid - o) / g.cell)), 0, n - 1);
+  };
+  // The facets of the cells: those of the refs, each once.
+  std::vector<std::uint8_t> in_cells(g.facets.size(), 0);
+  for (const CRef& r : g.refs) in_cells[static_cast<std::size_t>(r.id)] = 1;
+  double reach = 0.0;
+  list_in_cells(
+      g.facets.size(), g.nx, ncells, g.centre_start,
+      [&](std::size_t i, int* c) {
+        if (!in_cells[i]) return false;
+        const float* b = g.facets[i].box;
+        c[0] = c[1] = cell_of(b[0], b[1], g.x0, g.nx);
+        c[2] = c[3] = cell_of(b[2], b[3], g.y0, g.ny);
+        return true;
+      },
+      [&](std::size_t n) { g.centre_heads.resize(n); },
+      [&](std::size_t i, const int*, std::size_t at) {
+        const CFacet& f = g.facets[i];
+        piece_head(g, static_cast<int>(i), &g.centre_heads[at]);
+        reach = std::max(reach, (static_cast<double>(f.box[1]) - f.box[0]) / 2);
+        reach = std::max(reach, (static_cast<double>(f.box[3]) - f.box[2]) / 2);
+      });
+  g.always_heads.resize(g.always.size());
+  for (std::size_t k = 0; k < g.always.size(); ++k) piece_head(g, g.always[k], &g.always_heads[k]);
+  g.centre_cells.resize(ncells);
+  for (std::size_t i = 0; i < ncells; ++i) {
+    const auto b = g.centre_heads.begin() + g.centre_start[i], e = g.centre_heads.begin() + g.centre_start[i + 1];
+    std::stable_sort(b, e, [](const PieceHead& u, const PieceHead& v) { return u.zmax > v.zmax; });
+    CellHead& ch = g.centre_cells[i];
+    ch.box[0] = ch.box[2] = kInf;
+    ch.box[1] = ch.box[3] = -kInf;
+    ch.zmax = b < e ? b->zmax : -kInf;
+    for (auto it = b; it < e; ++it) {
+      ch.box[0] = std::min(ch.box[0], it->box[0]);
+      ch.box[1] = std::max(ch.box[1], it->box[1]);
+      ch.box[2] = std::min(ch.box[2], it->box[2]);
+      ch.box[3] = std::max(ch.box[3], it->box[3]);
+    }
+  }
+  g.centre_reach = static_cast<float>(reach * 1.0001 + 1.0e-4);
+  g.centre_built = true;
+}
+
+// The samples a piece has evaluated, by their bits: open addressing over a
+// table that stays in the cache. A sample that finds no room within a few
+// slots is evaluated again, which gives the same heights.
+class SeenSamples {
+ public:
+  void next_piece() {
+    if (++stamp_ == 0) {
+      for (Slot& s : slots_) s.stamp = 0;
+      stamp_ = 1;
+    }
+  }
+  // Whether the sample is new to the piece; records it.
+  bool first_sight(float y, float z, float d, float rho) {
+    std::uint32_t k[4];
+    std::memcpy(&k[0], &y, 4);
+    std::memcpy(&k[1], &z, 4);
+    std::memcpy(&k[2], &d, 4);
+    std::memcpy(&k[3], &rho, 4);
+    const std::uint32_t h = k[0] * 0x9E3779B1u ^ k[1] * 0x85EBCA77u ^ k[2] * 0xC2B2AE3Du ^ k[3] * 0x27D4EB2Fu;
+    for (std::uint32_t i = 0; i < kProbes; ++i) {
+      Slot& s = slots_[((h >> (32 - kBits)) + i) & (kSlots - 1)];
+      if (s.stamp != stamp_) {
+        s.stamp = stamp_;
+        std::memcpy(s.k, k, sizeof k);
+        return true;
+      }
+      if (std::memcmp(s.k, k, sizeof k) == 0) return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kBits = 12, kSlots = 1u << kBits, kProbes = 8;
+  struct Slot {
+    std::uint32_t k[4];
+    std::uint32_t stamp = 0;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  std::uint32_t stamp_ = 0;
+};
+SeenSamples piece_seen;
+
+// A float at or above the root of v (v at least 0): the float roundings
+// lie far within the millionth added.
+inline float up_root(double v) { return std::sqrt(static_cast<float>(v)) * 1.000001f + 1.0e-6f; }
 
 // The heights h[u] (u = 0 .. mi, h holding mi + kPiecePad) of the piece
 // from ya to yb; false when the tables must be built.
@@ -2510,10 +2680,10 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   for (int u = mi + 1; u < mi + kPiecePad; ++u) h[u] = kInf;
   if (section_marks.size() != g.facets.size() || ++piece_mark == 0) {
     section_marks.assign(g.facets.size(), 0);
-    sample_marks.assign(g.facets.size(), 0);
     piece_mark = 1;
   }
   const std::uint8_t mark = piece_mark;
+  piece_seen.next_piece();
 
   // The segment in the calculation frame.
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
@@ -2603,7 +2773,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
   }
   const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
-  auto sample = [&](float sy, float sz, float ddx, float rho) {
+  // A sample new to the piece; out of line, so that the samples seen
+  // before pay for none of it.
+  auto sample = [&](float sy, float sz, float ddx, float rho) __attribute__((noinline)) {
     float ent[OB_ENTRY];
     store_edge_entry(ent, sy, sz, ddx, rho, torus);
     if (!(std::isfinite(ent[0]) && std::isfinite(ent[1]) && std::isfinite(ent[2]) && std::isfinite(ent[3]))) {
@@ -2652,10 +2824,15 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       float* oddp = odd.data();
       const float* h0p = h0.data();
 #if defined(__SSE2__)
+      // No candidate lies above the one at dy = 0: a block at or above it is
+      // left as it is (nor can a candidate above its key there lie above the
+      // result).
       const __m128 vy = _mm_set1_ps(ey), vz = _mm_set1_ps(ez), v2 = _mm_set1_ps(e2),
+                   vtop = _mm_set1_ps(ez + std::sqrt(e2 * e2 + 0.000004f)),
                    abs_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
       for (; u <= u1; u += 4) {
         const __m128 hv = _mm_loadu_ps(h + u);
+        if (_mm_movemask_ps(_mm_cmpgt_ps(vtop, hv)) == 0) continue;
         const __m128 dy = _mm_and_ps(_mm_sub_ps(vy, _mm_loadu_ps(ys + u)), abs_mask);
         __m128 valid, z, k4;
         entries4(false, _mm_setzero_ps(), dy, vz, v2, _mm_setzero_ps(), &valid, &z, &k4);
@@ -2681,14 +2858,13 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return true;
   };
-  auto take = [&](int id, int entry, const float* box, const float* fn, float zmax, int pt, int count) {
-    if (sample_marks[static_cast<std::size_t>(id)] == mark) return true;
-    sample_marks[static_cast<std::size_t>(id)] = mark;
-    if (g.active[static_cast<std::size_t>(entry)] != stamp) return true;
-    if (pt < 0) return false;
-    const EntryCtx& c = g.ctx[static_cast<std::size_t>(entry)];
+  auto take = [&](const PieceHead& hd) {
+    if (g.active[static_cast<std::size_t>(hd.entry)] != stamp) return true;
+    if (hd.pt < 0) return false;
+    const float zmax = hd.zmax;
+    const EntryCtx& c = g.ctx[static_cast<std::size_t>(hd.entry)];
     float b[4];
-    facet_query_box(box, q.m, rot, tol, b);
+    facet_query_box(hd.box, q.m, rot, tol, b);
     if (b[1] < c.wxl || b[0] > c.wxh || b[3] < c.wyl || b[2] > c.wyh) return true;
     const double dx = std::max(0.0, std::max(static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])));
     // Beyond this distance from the axis no sample of the facet reaches it.
@@ -2704,30 +2880,18 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     // standing on the plane above the axis (plane_a + plane_b * yu), with
     // room for the rounding of the samples (and for R = 0 for the 0.000004
     // under the root of the candidate).
+    // The plane's floats are within a few 1e-7 of its exact values, far
+    // within the room.
     double plane_a = kInf, plane_b = 0.0;
-    if (count == 4) {
-      const float* v = &g.pts[static_cast<std::size_t>(pt) * 3];
-      if (v[9] == v[0] && v[10] == v[1] && v[11] == v[2]) {
-        const double ux = static_cast<double>(v[3]) - v[0], uy = static_cast<double>(v[4]) - v[1],
-                     uz = static_cast<double>(v[5]) - v[2];
-        const double wx = static_cast<double>(v[6]) - v[0], wy = static_cast<double>(v[7]) - v[1],
-                     wz = static_cast<double>(v[8]) - v[2];
-        const double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
-        const double nh = std::sqrt(nx * nx + ny * ny), len = std::sqrt(nh * nh + nz * nz);
-        if (std::fabs(nz) > 0.05 * len) {
-          // The axis in the calculation frame: (ox + sx * yu, oy + sy * yu).
-          const double lift = (static_cast<double>(c.rho) * len + static_cast<double>(q.r) * nh) / std::fabs(nz);
-          const double cmax = std::max({static_cast<double>(std::fabs(v[0])), static_cast<double>(std::fabs(v[1])),
-                                        static_cast<double>(std::fabs(v[3])), static_cast<double>(std::fabs(v[4])),
-                                        static_cast<double>(std::fabs(v[6])), static_cast<double>(std::fabs(v[7])),
-                                        axis_reach});
-          const double zabs = std::max({std::fabs(v[2]), std::fabs(v[5]), std::fabs(v[8])}) + lift;
-          const double room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + cmax) * (1.0 + len / std::fabs(nz)) +
-                              4.0e-6 * (1.0 + zabs + c.rho + q.r);
-          plane_a = v[2] - (nx * (axis_ox - v[0]) + ny * (axis_oy - v[1])) / nz + lift + room;
-          plane_b = -(nx * axis_sx + ny * axis_sy) / nz;
-        }
-      }
+    if (hd.s1 >= 0.0f) {
+      // The axis in the calculation frame: (ox + sx * yu, oy + sy * yu).
+      const double lift = static_cast<double>(c.rho) * hd.s1 + static_cast<double>(q.r) * hd.s2;
+      const double cmax = std::max(static_cast<double>(hd.vmax), axis_reach);
+      const double zabs = hd.zabs + lift;
+      const double room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + cmax) * (1.0 + hd.s1) +
+                          4.0e-6 * (1.0 + zabs + c.rho + q.r);
+      plane_a = hd.p0 + hd.gx * axis_ox + hd.gy * axis_oy + lift + room;
+      plane_b = hd.gx * axis_sx + hd.gy * axis_sy;
     }
     bool lifts = false;
     for (int u = u0; u <= u1 && !lifts; ++u) {
@@ -2739,32 +2903,43 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     if (!lifts) return true;
     float n[3];
-    turn_facet(q, rot, pt, count, fn, n);
+    turn_facet(q, rot, hd.pt, hd.count, g.facets[static_cast<std::size_t>(hd.id)].n, n);
     const float rho = c.rho;
-    return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, count,
-                              [&](float sy, float sz, float ddx) { return sample(sy, sz, ddx, rho); });
+    return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, hd.count,
+                              [&](float sy, float sz, float ddx) {
+                                // The facets around a point give it as a sample of each of their
+                                // edges that ends there, and the two facets of an edge often give
+                                // the same samples: a sample seen before in the piece raises no
+                                // height.
+                                return !piece_seen.first_sight(sy, sz, ddx, rho) || sample(sy, sz, ddx, rho);
+                              });
   };
-  for (int id : g.always) {
-    const CFacet& f = g.facets[static_cast<std::size_t>(id)];
-    if (!take(id, f.entry, f.box, f.n, f.zmax, f.pt, f.count)) return false;
+  if (!g.centre_built) build_centre_cells(g);
+  for (const PieceHead& hd : g.always_heads) {
+    if (!take(hd)) return false;
   }
+  // The cells of the facets' centres: a facet whose box meets the region
+  // of the windows has its centre within centre_reach of it.
+  const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
+               cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
+  const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
   std::vector<CellCursor>& cells = piece_cells;
-  std::vector<double>& room = piece_room;
+  std::vector<float>& room = piece_room;
   cells.clear();
   std::size_t used = 0;
-  if (cells_met) {
+  if (centres_met) {
     for (int cy = iy0; cy <= iy1; ++cy) {
-      const double Y0 = g.y0 + static_cast<double>(cy) * g.cell - tol, Y1 = Y0 + g.cell + 2.0 * tol;
       for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
-        const int j = g.start[cell], e = g.start[cell + 1];
+        const int j = g.centre_start[cell], e = g.centre_start[cell + 1];
         if (j >= e) continue;
-        CellCursor cc{g.cell_heads[cell].zmax, j, e, 0, mi, static_cast<int>(used)};
-        // The cell in the query frame; one on the border of the grid also
-        // holds what lies beyond it.
-        double xlo = -kInf, xhi = kInf, ylo = -kInf, yhi = kInf;
-        if (cx > 0 && cx < g.nx - 1 && cy > 0 && cy < g.ny - 1) {
-          const double X0 = g.x0 + static_cast<double>(cx) * g.cell - tol, X1 = X0 + g.cell + 2.0 * tol;
+        const CellHead& ch = g.centre_cells[cell];
+        CellCursor cc{ch.zmax, j, e, 0, mi, static_cast<int>(used)};
+        // The union of the cell's boxes in the query frame.
+        double xlo, xhi, ylo, yhi;
+        {
+          const double X0 = static_cast<double>(ch.box[0]) - tol, X1 = static_cast<double>(ch.box[1]) + tol;
+          const double Y0 = static_cast<double>(ch.box[2]) - tol, Y1 = static_cast<double>(ch.box[3]) + tol;
           if (rot) {
             xlo = std::min(ma * X0, ma * X1) + std::min(mb * Y0, mb * Y1);
             xhi = std::max(ma * X0, ma * X1) + std::max(mb * Y0, mb * Y1);
@@ -2780,19 +2955,20 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         }
         if (cc.u0 > cc.u1) continue;
         const double dx = std::max(0.0, std::max(xlo - x, x - xhi));
-        const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1);
+        const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1) + 3;
         if (room.size() < need) room.resize(2 * need);
         bool any = false;
         for (int u = cc.u0; u <= cc.u1; ++u) {
           const double y = yu[static_cast<std::size_t>(u)];
           const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
-          double b = -1.0;  // out of reach
+          float b = -kInf;  // out of reach
           if (dx * dx + dy * dy < reach_max * reach_max) {
-            b = std::max(0.0, cand_cut(rho_max, q.r, dx, dy));
+            b = up_root(std::max(0.0, cand_cut(rho_max, q.r, dx, dy)));
             any = true;
           }
           room[used + static_cast<std::size_t>(u - cc.u0)] = b;
         }
+        for (std::size_t k = need - 3; k < need; ++k) room[k] = -kInf;
         if (!any) continue;
         used = need;
         cells.push_back(cc);
@@ -2806,45 +2982,63 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   std::sort(order.begin(), order.end(), [](const CellOrder& a, const CellOrder& b) { return a.top > b.top; });
   // Whether a cell's next facet, and so any lower one of the cell, may
   // lift a height the cell reaches.
-  auto may_lift = [&](const CellCursor& cc) {
-    const double* cr = &room[static_cast<std::size_t>(cc.room)];
-    const double zm = g.heads[static_cast<std::size_t>(cc.j)].zmax;
-    // Above cand_bound(zm, rho_max, ...) less its root.
-    const double zr = zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max);
-    bool may = false;
-    for (int u = cc.u0; u <= cc.u1 && !may; ++u) {
-      const double cut = cr[u - cc.u0], t = h[u] - zr;
-      may = cut >= 0.0 && (t < 0.0 || cut > t * t);
+  auto may_lift_from = [&](const CellCursor& cc, double zm) {
+    const float* cr = &room[static_cast<std::size_t>(cc.room)];
+    // cand_bound(zm, rho_max, ...) less its root, with room for the float
+    // roundings here and of the sum with the root.
+    const float zr = static_cast<float>(zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max) +
+                                        1.0e-6 * (1.0 + 2.0 * std::fabs(zm) + static_cast<double>(rho_max)));
+    if (!(zr == zr)) return false;  // no number: neither is the bound
+    int u = cc.u0;
+#if defined(__SSE2__)
+    const __m128 vz = _mm_set1_ps(zr);
+    for (; u <= cc.u1; u += 4) {
+      const __m128 bound = _mm_add_ps(vz, _mm_loadu_ps(cr + (u - cc.u0)));
+      if (_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(h + u), bound)) != 0) return true;
     }
-    return may;
+#endif
+    for (; u <= cc.u1; ++u) {
+      if (h[u] < zr + cr[u - cc.u0]) return true;
+    }
+    return false;
+  };
+  const std::vector<PieceHead>& heads = g.centre_heads;
+  auto may_lift = [&](const CellCursor& cc) {
+    return may_lift_from(cc, heads[static_cast<std::size_t>(cc.j)].zmax);
   };
   auto take_ref = [&](const CellCursor& cc) {
-    const std::size_t j = static_cast<std::size_t>(cc.j);
-    const RefHead& hd = g.heads[j];
-    return take(hd.id, hd.entry, hd.box, g.refs[j].n, hd.zmax, hd.pt, hd.count);
+    return take(heads[static_cast<std::size_t>(cc.j)]);
   };
   // Asks for the cache lines of a cell's first heads ahead of their use.
   auto ask = [&](std::size_t k) {
     if (k >= order.size()) return;
     const CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
-    const char* a = reinterpret_cast<const char*>(&g.heads[static_cast<std::size_t>(cc.j)]);
+    const char* a = reinterpret_cast<const char*>(&heads[static_cast<std::size_t>(cc.j)]);
     __builtin_prefetch(a);
     __builtin_prefetch(a + 64);
   };
   // The highest facet of every cell first, then each cell down to where its
   // next facet cannot lift a height.
+  // A cell whose next facet cannot lift a height stays so: the heights only
+  // rise. Its top is the height of its first facet.
   for (std::size_t k = 0; k < 4; ++k) ask(k);
   for (std::size_t k = 0; k < order.size(); ++k) {
     ask(k + 4);
-    const CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
-    if (may_lift(cc) && !take_ref(cc)) return false;
+    CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
+    if (!may_lift_from(cc, cc.top)) {
+      cc.j = cc.end;
+      continue;
+    }
+    if (!take_ref(cc)) return false;
+    ++cc.j;
   }
-  for (const CellOrder& o : order) {
-    CellCursor& cc = cells[static_cast<std::size_t>(o.cell)];
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
-      // The points of the cell's next facet, ahead of its turn.
+      // The heads and points of the cell's next facets, ahead of their turn.
+      __builtin_prefetch(reinterpret_cast<const char*>(&heads[static_cast<std::size_t>(cc.j)]) + 128);
       if (cc.j + 1 < cc.end) {
-        __builtin_prefetch(&g.pts[static_cast<std::size_t>(g.heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
+        __builtin_prefetch(&g.pts[static_cast<std::size_t>(heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
       }
       if (!take_ref(cc)) return false;
     }

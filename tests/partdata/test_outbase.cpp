@@ -416,6 +416,31 @@ void one_entity_part(const std::vector<Facet>& facets) {
   ASSERT_EQ(st, 0);
 }
 
+// Pyramids of 2 x 2 with their tops 1 high over 60 x 60: of the four
+// faces of each, two in entries of thickness 0 and two in entries of
+// thickness 0.4, so that the facets around a point or along an edge differ
+// in thickness.
+void two_thickness_pyramids() {
+  libbase_reset();
+  bs_reset();
+  reperes_reset();
+  std::vector<modelwriter::Facet> thin, thick;
+  for (int i = 0; i < 30; ++i) {
+    for (int j = 0; j < 30; ++j) {
+      const float x = 2.0f * static_cast<float>(i), y = 2.0f * static_cast<float>(j);
+      const partbuilder::Point c{x + 1, y + 1, 11}, p[4] = {{x, y, 10}, {x + 2, y, 10}, {x + 2, y + 2, 10}, {x, y + 2, 10}};
+      for (int k = 0; k < 4; ++k) (k % 2 == 0 ? thin : thick).push_back(modelwriter::facet({p[k], p[(k + 1) % 4], c}));
+    }
+  }
+  const std::vector<int> ents = modelwriter::write_entities(1);
+  std::vector<modelwriter::Group> groups = modelwriter::split(thin, 120, ents, 0.0f);
+  for (const modelwriter::Group& g : modelwriter::split(thick, 120, ents, 0.4f)) groups.push_back(g);
+  ASSERT_EQ(modelwriter::write_model(groups), 0);
+  int du = 0, ru = 0, st = -1;
+  lipiece(&du, &ru, &st);
+  ASSERT_EQ(st, 0);
+}
+
 void turned_frame(float* mats) {
   mat_identity(mats);
   mat_rotate(mats, 0, 0, 0.5235987755982988);
@@ -593,7 +618,8 @@ TEST_F(Drop, ShortcutsGiveTheHeightsOfTheTables) {
 // grid serves them (sections from the cells along the segment, samples from
 // the highest facets first). Their heights are those of the tables and of
 // the plain scan bit for bit, on the mixed part in a turned frame, on the
-// rough part in either frame and on a wavy surface, with thickness, for
+// rough part in either frame, on a wavy surface and on pyramids whose
+// neighbouring faces differ in thickness, with thickness, for
 // every tool kind, at steps that fall on the facets' edges and beside them,
 // over pieces of one and of several.
 TEST_F(Drop, ProfilesFromTheToolGridGiveTheHeightsOfTheTables) {
@@ -602,12 +628,15 @@ TEST_F(Drop, ProfilesFromTheToolGridGiveTheHeightsOfTheTables) {
   // The mixed part holds a facet with an undefined point: where its entry
   // counts, the tables are built (no pieces from the tool's grid). The rough
   // part is also taken in the turned frame; a wavy surface has slopes of
-  // every direction.
-  for (int part = 0; part < 4; ++part) {
+  // every direction; the pyramids' points and edges are samples of facets
+  // of two thicknesses.
+  for (int part = 0; part < 5; ++part) {
     float mats[32];
     if (part == 0) {
       mixed_part();
       turned_frame(mats);
+    } else if (part == 4) {
+      two_thickness_pyramids();
     } else {
       one_entity_part(part == 3 ? modelwriter::wavy_part(60, 50, 45) : roughpart::make(60, 1.5f, 7));
       if (part == 2) turned_frame(mats);
