@@ -2553,7 +2553,9 @@ void build_centre_cells(Grid& g) {
   g.centre_cells.resize(ncells);
   for (std::size_t i = 0; i < ncells; ++i) {
     const auto b = g.centre_heads.begin() + g.centre_start[i], e = g.centre_heads.begin() + g.centre_start[i + 1];
-    std::stable_sort(b, e, [](const PieceHead& u, const PieceHead& v) { return u.zmax > v.zmax; });
+    // Highest first, in the order of the facets among equals (a sort
+    // without a buffer of its own, which would not keep the heads' alignment).
+    std::sort(b, e, [](const PieceHead& u, const PieceHead& v) { return u.zmax > v.zmax || (u.zmax == v.zmax && u.id < v.id); });
     CellHead& ch = g.centre_cells[i];
     ch.box[0] = ch.box[2] = kInf;
     ch.box[1] = ch.box[3] = -kInf;
