@@ -3035,6 +3035,11 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     ++cc.j;
   }
   for (std::size_t k = 0; k < order.size(); ++k) {
+    // The next heads of the cells four ahead.
+    if (k + 4 < order.size()) {
+      const CellCursor& ahead = cells[static_cast<std::size_t>(order[k + 4].cell)];
+      if (ahead.j < ahead.end) __builtin_prefetch(&heads[static_cast<std::size_t>(ahead.j)]);
+    }
     CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
       // The heads and points of the cell's next facets, ahead of their turn.
