@@ -505,6 +505,23 @@ struct alignas(64) PieceHead {
   float p0, gx, gy, s1, s2, vmax, zabs;
 };
 
+// The head of a cell listing the refs b .. e (highest first): the union of
+// their boxes (inf, -inf when empty) and the first one's highest point.
+template <class It>
+CellHead cell_head(It b, It e) {
+  CellHead ch;
+  ch.box[0] = ch.box[2] = kInf;
+  ch.box[1] = ch.box[3] = -kInf;
+  ch.zmax = b < e ? b->zmax : -kInf;
+  for (It it = b; it < e; ++it) {
+    ch.box[0] = std::min(ch.box[0], it->box[0]);
+    ch.box[1] = std::max(ch.box[1], it->box[1]);
+    ch.box[2] = std::min(ch.box[2], it->box[2]);
+    ch.box[3] = std::max(ch.box[3], it->box[3]);
+  }
+  return ch;
+}
+
 struct Grid {
   bool built = false;
   unsigned generation = 0;
@@ -927,17 +944,7 @@ void build_grid() {
   }
   g.cell_heads.resize(ncells);
   for (std::size_t i = 0; i < ncells; ++i) {
-    float* cb = g.cell_heads[i].box;
-    g.cell_heads[i].zmax = g.start[i] < g.start[i + 1] ? g.refs[static_cast<std::size_t>(g.start[i])].zmax : -kInf;
-    cb[0] = cb[2] = kInf;
-    cb[1] = cb[3] = -kInf;
-    for (int j = g.start[i]; j < g.start[i + 1]; ++j) {
-      const float* b = g.refs[static_cast<std::size_t>(j)].box;
-      cb[0] = std::min(cb[0], b[0]);
-      cb[1] = std::max(cb[1], b[1]);
-      cb[2] = std::min(cb[2], b[2]);
-      cb[3] = std::max(cb[3], b[3]);
-    }
+    g.cell_heads[i] = cell_head(g.refs.begin() + g.start[i], g.refs.begin() + g.start[i + 1]);
   }
   g.active.assign(g.entries.size(), 0);
   g.ctx.resize(g.entries.size());
@@ -2556,16 +2563,7 @@ void build_centre_cells(Grid& g) {
     // Highest first, in the order of the facets among equals (a sort
     // without a buffer of its own, which would not keep the heads' alignment).
     std::sort(b, e, [](const PieceHead& u, const PieceHead& v) { return u.zmax > v.zmax || (u.zmax == v.zmax && u.id < v.id); });
-    CellHead& ch = g.centre_cells[i];
-    ch.box[0] = ch.box[2] = kInf;
-    ch.box[1] = ch.box[3] = -kInf;
-    ch.zmax = b < e ? b->zmax : -kInf;
-    for (auto it = b; it < e; ++it) {
-      ch.box[0] = std::min(ch.box[0], it->box[0]);
-      ch.box[1] = std::max(ch.box[1], it->box[1]);
-      ch.box[2] = std::min(ch.box[2], it->box[2]);
-      ch.box[3] = std::max(ch.box[3], it->box[3]);
-    }
+    g.centre_cells[i] = cell_head(b, e);
   }
   g.centre_reach = static_cast<float>(reach * 1.0001 + 1.0e-4);
   g.centre_built = true;

@@ -403,17 +403,24 @@ void mixed_part() {
   ASSERT_EQ(st, 0);
 }
 
-// The facets in entries of 120 of one entity, thickness 0.25, in a fresh
-// workzone state.
-void one_entity_part(const std::vector<Facet>& facets) {
+// The groups that make makes of one entity, loaded in a fresh workzone
+// state.
+template <class Make>
+void load_groups(Make&& make) {
   libbase_reset();
   bs_reset();
   reperes_reset();
   const std::vector<int> ents = modelwriter::write_entities(1);
-  ASSERT_EQ(modelwriter::write_model(modelwriter::split(facets, 120, ents, 0.25f)), 0);
+  ASSERT_EQ(modelwriter::write_model(make(ents)), 0);
   int du = 0, ru = 0, st = -1;
   lipiece(&du, &ru, &st);
   ASSERT_EQ(st, 0);
+}
+
+// The facets in entries of 120 of one entity, thickness 0.25, in a fresh
+// workzone state.
+void one_entity_part(const std::vector<Facet>& facets) {
+  load_groups([&](const std::vector<int>& ents) { return modelwriter::split(facets, 120, ents, 0.25f); });
 }
 
 // Pyramids of 2 x 2 with their tops 1 high over 60 x 60: of the four
@@ -421,9 +428,6 @@ void one_entity_part(const std::vector<Facet>& facets) {
 // thickness 0.4, so that the facets around a point or along an edge differ
 // in thickness.
 void two_thickness_pyramids() {
-  libbase_reset();
-  bs_reset();
-  reperes_reset();
   std::vector<modelwriter::Facet> thin, thick;
   for (int i = 0; i < 30; ++i) {
     for (int j = 0; j < 30; ++j) {
@@ -432,13 +436,11 @@ void two_thickness_pyramids() {
       for (int k = 0; k < 4; ++k) (k % 2 == 0 ? thin : thick).push_back(modelwriter::facet({p[k], p[(k + 1) % 4], c}));
     }
   }
-  const std::vector<int> ents = modelwriter::write_entities(1);
-  std::vector<modelwriter::Group> groups = modelwriter::split(thin, 120, ents, 0.0f);
-  for (const modelwriter::Group& g : modelwriter::split(thick, 120, ents, 0.4f)) groups.push_back(g);
-  ASSERT_EQ(modelwriter::write_model(groups), 0);
-  int du = 0, ru = 0, st = -1;
-  lipiece(&du, &ru, &st);
-  ASSERT_EQ(st, 0);
+  load_groups([&](const std::vector<int>& ents) {
+    std::vector<modelwriter::Group> groups = modelwriter::split(thin, 120, ents, 0.0f);
+    for (const modelwriter::Group& g : modelwriter::split(thick, 120, ents, 0.4f)) groups.push_back(g);
+    return groups;
+  });
 }
 
 void turned_frame(float* mats) {
