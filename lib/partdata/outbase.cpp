@@ -2975,10 +2975,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (!(dx < rch)) return true;
     int u0, u1;
     piece_range(static_cast<double>(b[2]) - rch, static_cast<double>(b[3]) + rch, &u0, &u1);
-    // At or below every height it reaches, even beside the axis.
-    float hmin = kInf;
-    for (int u = u0; u <= u1; ++u) hmin = std::min(hmin, h[u]);
-    if (!cand_exceeds(zmax, c.rho, q.r, dx, 0.0, hmin)) return true;
     // A triangle's samples lie on its plane: none gives more than the tool
     // standing on the plane above the axis (plane_a + plane_b * yu), with
     // room for the rounding of the samples (and for R = 0 for the 0.000004
@@ -2997,7 +2993,42 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       plane_b = hd.gx * axis_sx + hd.gy * axis_sy;
     }
     bool lifts = false;
-    for (int u = u0; u <= u1 && !lifts; ++u) {
+    int u = u0;
+#if defined(__SSE2__)
+    {
+      // Two samples at a time, with the arithmetic of the loop below.
+      const double p = c.rho, croom = 1.0e-5 * (1.0 + p * p), rr = q.r;
+      const __m128d va = _mm_set1_pd(plane_a), vb = _mm_set1_pd(plane_b), lo = _mm_set1_pd(b[2]),
+                    hi = _mm_set1_pd(b[3]), zero = _mm_setzero_pd(), dx2 = _mm_set1_pd(dx * dx),
+                    rch2 = _mm_set1_pd(rch * rch), vz = _mm_set1_pd(zmax), vroom = _mm_set1_pd(cand_room(zmax, c.rho)),
+                    pp = _mm_set1_pd(p * p), vcroom = _mm_set1_pd(croom), vrr = _mm_set1_pd(rr),
+                    rr2 = _mm_set1_pd(rr * rr), k4 = _mm_set1_pd(0.000004);
+      for (; u + 1 <= u1; u += 2) {
+        const __m128d y = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(yu.data() + u))));
+        const __m128d hv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(h + u))));
+        const __m128d above = _mm_cmpgt_pd(_mm_add_pd(va, _mm_mul_pd(vb, y)), hv);
+        const __m128d dy = _mm_max_pd(_mm_max_pd(_mm_sub_pd(lo, y), _mm_sub_pd(y, hi)), zero);
+        const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
+        const __m128d near = _mm_cmplt_pd(d2, rch2);
+        const __m128d t = _mm_sub_pd(_mm_sub_pd(hv, vz), vroom);
+        __m128d cut;
+        if (torus) {
+          const __m128d w = _mm_sub_pd(_mm_sqrt_pd(d2), vrr);
+          const __m128d inner = _mm_cmple_pd(d2, rr2);
+          cut = _mm_add_pd(_mm_sub_pd(pp, _mm_mul_pd(w, w)), vcroom);
+          cut = _mm_or_pd(_mm_and_pd(inner, _mm_add_pd(pp, vcroom)), _mm_andnot_pd(inner, cut));
+        } else {
+          cut = _mm_add_pd(_mm_add_pd(_mm_sub_pd(pp, d2), k4), vcroom);
+        }
+        const __m128d exceeds = _mm_or_pd(_mm_cmplt_pd(t, zero), _mm_cmpgt_pd(_mm_max_pd(cut, zero), _mm_mul_pd(t, t)));
+        if (_mm_movemask_pd(_mm_and_pd(_mm_and_pd(above, near), exceeds)) != 0) {
+          lifts = true;
+          break;
+        }
+      }
+    }
+#endif
+    for (; u <= u1 && !lifts; ++u) {
       const double y = yu[static_cast<std::size_t>(u)];
       if (!(plane_a + plane_b * y > h[u])) continue;
       const double dy = std::max(0.0, std::max(b[2] - y, y - b[3]));
