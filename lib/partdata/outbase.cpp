@@ -1850,6 +1850,33 @@ inline double cand_cut(float rho, float r, double dx, double dy) {
   return p * p - d2 + 0.000004 + room;
 }
 
+#if defined(__SSE2__)
+// cand_cut of two squared distances d2 from the axis, with its arithmetic.
+inline __m128d cand_cut2(float rho, float r, __m128d d2) {
+  const double p = rho, room = 1.0e-5 * (1.0 + p * p);
+  const __m128d pp = _mm_set1_pd(p * p), vroom = _mm_set1_pd(room);
+  if (r > 0.0f) {
+    const double rr = r;
+    const __m128d w = _mm_sub_pd(_mm_sqrt_pd(d2), _mm_set1_pd(rr));
+    const __m128d inner = _mm_cmple_pd(d2, _mm_set1_pd(rr * rr));
+    return _mm_or_pd(_mm_and_pd(inner, _mm_add_pd(pp, vroom)),
+                     _mm_andnot_pd(inner, _mm_add_pd(_mm_sub_pd(pp, _mm_mul_pd(w, w)), vroom)));
+  }
+  return _mm_add_pd(_mm_add_pd(_mm_sub_pd(pp, d2), _mm_set1_pd(0.000004)), vroom);
+}
+
+// The distances in Y of two samples y from lo .. hi (0 within), as
+// std::max(0.0, std::max(lo - y, y - hi)) gives them.
+inline __m128d gap2(__m128d lo, __m128d hi, __m128d y) {
+  return _mm_max_pd(_mm_max_pd(_mm_sub_pd(lo, y), _mm_sub_pd(y, hi)), _mm_setzero_pd());
+}
+
+// Two floats from p, widened.
+inline __m128d load2(const float* p) {
+  return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+}
+#endif
+
 // The room of cand_bound beyond its root.
 inline double cand_room(float zmax, float rho) {
   return 1.0e-5 * (1.0 + std::fabs(static_cast<double>(zmax)) + std::fabs(static_cast<double>(rho)));
@@ -2997,29 +3024,17 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
 #if defined(__SSE2__)
     {
       // Two samples at a time, with the arithmetic of the loop below.
-      const double p = c.rho, croom = 1.0e-5 * (1.0 + p * p), rr = q.r;
       const __m128d va = _mm_set1_pd(plane_a), vb = _mm_set1_pd(plane_b), lo = _mm_set1_pd(b[2]),
                     hi = _mm_set1_pd(b[3]), zero = _mm_setzero_pd(), dx2 = _mm_set1_pd(dx * dx),
-                    rch2 = _mm_set1_pd(rch * rch), vz = _mm_set1_pd(zmax), vroom = _mm_set1_pd(cand_room(zmax, c.rho)),
-                    pp = _mm_set1_pd(p * p), vcroom = _mm_set1_pd(croom), vrr = _mm_set1_pd(rr),
-                    rr2 = _mm_set1_pd(rr * rr), k4 = _mm_set1_pd(0.000004);
+                    rch2 = _mm_set1_pd(rch * rch), vz = _mm_set1_pd(zmax), vroom = _mm_set1_pd(cand_room(zmax, c.rho));
       for (; u + 1 <= u1; u += 2) {
-        const __m128d y = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(yu.data() + u))));
-        const __m128d hv = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(h + u))));
+        const __m128d y = load2(yu.data() + u), hv = load2(h + u);
         const __m128d above = _mm_cmpgt_pd(_mm_add_pd(va, _mm_mul_pd(vb, y)), hv);
-        const __m128d dy = _mm_max_pd(_mm_max_pd(_mm_sub_pd(lo, y), _mm_sub_pd(y, hi)), zero);
+        const __m128d dy = gap2(lo, hi, y);
         const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
         const __m128d near = _mm_cmplt_pd(d2, rch2);
         const __m128d t = _mm_sub_pd(_mm_sub_pd(hv, vz), vroom);
-        __m128d cut;
-        if (torus) {
-          const __m128d w = _mm_sub_pd(_mm_sqrt_pd(d2), vrr);
-          const __m128d inner = _mm_cmple_pd(d2, rr2);
-          cut = _mm_add_pd(_mm_sub_pd(pp, _mm_mul_pd(w, w)), vcroom);
-          cut = _mm_or_pd(_mm_and_pd(inner, _mm_add_pd(pp, vcroom)), _mm_andnot_pd(inner, cut));
-        } else {
-          cut = _mm_add_pd(_mm_add_pd(_mm_sub_pd(pp, d2), k4), vcroom);
-        }
+        const __m128d cut = cand_cut2(c.rho, q.r, d2);
         const __m128d exceeds = _mm_or_pd(_mm_cmplt_pd(t, zero), _mm_cmpgt_pd(_mm_max_pd(cut, zero), _mm_mul_pd(t, t)));
         if (_mm_movemask_pd(_mm_and_pd(_mm_and_pd(above, near), exceeds)) != 0) {
           lifts = true;
@@ -3092,7 +3107,29 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1) + 3;
         if (room.size() < need) room.resize(2 * need);
         bool any = false;
-        for (int u = cc.u0; u <= cc.u1; ++u) {
+        int u = cc.u0;
+#if defined(__SSE2__)
+        {
+          // Two samples at a time, with the arithmetic of the loop below.
+          const __m128d lo = _mm_set1_pd(ylo), hi = _mm_set1_pd(yhi), dx2 = _mm_set1_pd(dx * dx),
+                        reach2 = _mm_set1_pd(reach_max * reach_max);
+          const __m128 scale = _mm_set1_ps(1.000001f), add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
+          for (; u + 1 <= cc.u1; u += 2) {
+            const __m128d dy = gap2(lo, hi, load2(yu.data() + u));
+            const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
+            const __m128d in = _mm_cmplt_pd(d2, reach2);
+            const __m128 root = _mm_add_ps(
+                _mm_mul_ps(_mm_sqrt_ps(_mm_cvtpd_ps(_mm_max_pd(cand_cut2(rho_max, q.r, d2), _mm_setzero_pd()))), scale),
+                add);
+            // The two lanes of the mask as the first two of four.
+            const __m128 mask = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(in), _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128 b = _mm_or_ps(_mm_and_ps(mask, root), _mm_andnot_ps(mask, out));
+            _mm_store_sd(reinterpret_cast<double*>(&room[used + static_cast<std::size_t>(u - cc.u0)]), _mm_castps_pd(b));
+            any = any || _mm_movemask_pd(in) != 0;
+          }
+        }
+#endif
+        for (; u <= cc.u1; ++u) {
           const double y = yu[static_cast<std::size_t>(u)];
           const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
           float b = -kInf;  // out of reach
