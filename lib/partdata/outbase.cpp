@@ -2773,9 +2773,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       }
     }
     int most = 0;
-    for (std::size_t i = 0; i < g.entries.size(); ++i) {
-      if (g.active[i] == stamp) most = std::max(most, g.entries[i].most);
-    }
+    for (const int i : g.marked) most = std::max(most, g.entries[static_cast<std::size_t>(i)].most);
     if (refs * most > OB_PAUSE_PAIRS) return false;
   }
   const ToolGrid& t = tool_grid_for(q.a, q.r);
@@ -2899,9 +2897,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
 
   // The samples, highest facets first.
   float rho_max = 0.0f;
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
-    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
-  }
+  for (const int i : g.marked) rho_max = std::max(rho_max, g.ctx[static_cast<std::size_t>(i)].rho);
   const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
   // A sample new to the piece; out of line, so that the samples seen
   // before pay for none of it.
