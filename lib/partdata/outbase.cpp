@@ -581,8 +581,19 @@ struct Grid {
   int enx = 0, eny = 0;
   std::vector<int> estart, eids, ealways;
   std::vector<std::uint32_t> efirst;
+  // The same cells listing each entry whose disc is a finite one once, in
+  // the cell of its centre, by classes of radius (each class with its
+  // largest radius), so that small discs are not looked for as far as the
+  // largest; the other entries are tested by every turned query.
+  struct DiscClass {
+    double rad = 0.0;
+    std::vector<int> start, ids;
+  };
+  std::vector<DiscClass> dclasses;
+  std::vector<int> dalways;
+  std::vector<int> erow_lo, erow_hi;  // cells of each row a turned query visits
   float base_ext = 0;        // at least every ext of base that is a number
-  std::vector<int> epick;    // entries a query without rotation tests
+  std::vector<int> epick;    // entries a query tests, when picked
   std::vector<int> marked;   // entries the last query marked, ascending or not
   std::uint32_t stamp = 0;
 };
@@ -701,6 +712,51 @@ void build_entry_index(Grid& g) {
     int c[4];
     if (!listed(i, c)) g.ealways.push_back(static_cast<int>(i));
   }
+  // The discs by their centres, for turned queries.
+  auto centre_cell = [&](double v, double o, int n, int* at) {
+    const double f = std::floor((v - o) / g.ecell);
+    if (!(f >= 0.0 && f < static_cast<double>(n))) return false;
+    *at = static_cast<int>(f);
+    return true;
+  };
+  // Class k holds the discs of radius up to a cell times 2^k (k < 16).
+  constexpr int kClasses = 16;
+  auto disc_class = [&](float rad) {
+    int k = 0;
+    for (double lim = g.ecell; k < kClasses && !(rad <= lim); lim *= 2.0) ++k;
+    return k;
+  };
+  g.dclasses.assign(kClasses, Grid::DiscClass{});
+  std::vector<std::uint8_t> listed_disc(g.entries.size(), 0);
+  for (int k = 0; k < kClasses; ++k) {
+    Grid::DiscClass& dc = g.dclasses[static_cast<std::size_t>(k)];
+    auto centred = [&](std::size_t i, int* c) {
+      const CEntry& ce = g.entries[i];
+      if (disc_class(ce.rad) != k || !centre_cell(ce.cx, g.ex0, g.enx, &c[0]) ||
+          !centre_cell(ce.cy, g.ey0, g.eny, &c[2])) {
+        return false;
+      }
+      c[1] = c[0];
+      c[3] = c[2];
+      return true;
+    };
+    list_in_cells(
+        g.entries.size(), g.enx, ncells, dc.start, centred, [&](std::size_t n) { dc.ids.resize(n); },
+        [&](std::size_t i, const int*, std::size_t at) {
+          dc.ids[at] = static_cast<int>(i);
+          dc.rad = std::max(dc.rad, static_cast<double>(g.entries[i].rad));
+          listed_disc[i] = 1;
+        });
+  }
+  // Only the classes that hold discs.
+  g.dclasses.erase(std::remove_if(g.dclasses.begin(), g.dclasses.end(),
+                                  [](const Grid::DiscClass& dc) { return dc.ids.empty(); }),
+                   g.dclasses.end());
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    if (!listed_disc[i]) g.dalways.push_back(static_cast<int>(i));
+  }
+  g.erow_lo.assign(static_cast<std::size_t>(g.eny), 0);
+  g.erow_hi.assign(static_cast<std::size_t>(g.eny), -1);
   g.epick.reserve(g.entries.size());
   g.marked.reserve(g.entries.size());
 }
@@ -1012,14 +1068,22 @@ bool may_matter(const Query& q, const EntryCtx& c, const float* box, const float
   return !(b[3] + s[1] < q.ylow || b[2] + s[1] > q.yhigh);
 }
 
+// A grid of square cells: its origin, cell side and size, and where the
+// cells of each row a query visits go.
+struct CellGeom {
+  double x0, y0, cell;
+  int nx, ny;
+  int* row_lo;
+  int* row_hi;
+};
+
 // The cells of the grid that the query-frame rectangle rx0 .. rx1, ry0 .. ry1
-// may meet: rows iy0 .. iy1 and in each row the cells g.row_lo .. g.row_hi
-// (all of ix0 .. ix1 without rotation, else those from the first to the
-// last whose image meets the rectangle). False when it misses the grid.
-bool region_cells(const Query& q, bool rot, double rx0, double rx1, double ry0, double ry1,
-                  int* ix0, int* ix1, int* iy0, int* iy1) {
-  Grid& g = grid;
-  const float tol = g.tol;
+// may meet (tol the room of the test): rows iy0 .. iy1 and in each row the
+// cells row_lo .. row_hi (all of ix0 .. ix1 without rotation or by_rows false,
+// else those from the first to the last whose image meets the rectangle).
+// False when it misses the grid.
+bool region_cells(const CellGeom& geo, double tol, const Query& q, bool rot, double rx0, double rx1, double ry0,
+                  double ry1, int* ix0, int* ix1, int* iy0, int* iy1, bool by_rows = true) {
   double cx0, cx1, cy0, cy1;
   const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
   if (!rot) {
@@ -1047,27 +1111,28 @@ bool region_cells(const Query& q, bool rot, double rx0, double rx1, double ry0, 
       }
     }
   }
+  const double cell = geo.cell;
   auto cell_range = [&](double lo, double hi, double o, int n, int* ia, int* ib) {
-    double fa = std::floor((lo - o) / g.cell), fb = std::floor((hi - o) / g.cell);
+    double fa = std::floor((lo - o) / cell), fb = std::floor((hi - o) / cell);
     fa = std::clamp(fa, 0.0, static_cast<double>(n - 1));
     fb = std::clamp(fb, 0.0, static_cast<double>(n - 1));
     *ia = static_cast<int>(fa);
     *ib = static_cast<int>(fb);
-    return lo <= o + static_cast<double>(n) * g.cell + tol && hi >= o - tol;
+    return lo <= o + static_cast<double>(n) * cell + tol && hi >= o - tol;
   };
-  if (!(cell_range(cx0, cx1, g.x0, g.nx, ix0, ix1) &&
-        cell_range(cy0, cy1, g.y0, g.ny, iy0, iy1))) {
+  if (!(cell_range(cx0, cx1, geo.x0, geo.nx, ix0, ix1) &&
+        cell_range(cy0, cy1, geo.y0, geo.ny, iy0, iy1))) {
     return false;
   }
-  int* lo = g.row_lo.data();
-  int* hi = g.row_hi.data();
+  int* lo = geo.row_lo;
+  int* hi = geo.row_hi;
   for (int cy = *iy0; cy <= *iy1; ++cy) {
     lo[cy] = *ix0;
     hi[cy] = *ix1;
-    if (!rot) continue;
-    const double Y0 = g.y0 + static_cast<double>(cy) * g.cell, Y1 = Y0 + g.cell;
+    if (!rot || !by_rows) continue;
+    const double Y0 = geo.y0 + static_cast<double>(cy) * cell, Y1 = Y0 + cell;
     auto meets = [&](int cx) {
-      const double X0 = g.x0 + static_cast<double>(cx) * g.cell, X1 = X0 + g.cell;
+      const double X0 = geo.x0 + static_cast<double>(cx) * cell, X1 = X0 + cell;
       const double xa = std::min(a * X0, a * X1) + std::min(b * Y0, b * Y1);
       const double xb = std::max(a * X0, a * X1) + std::max(b * Y0, b * Y1);
       const double ya = std::min(c * X0, c * X1) + std::min(d * Y0, d * Y1);
@@ -1076,6 +1141,43 @@ bool region_cells(const Query& q, bool rot, double rx0, double rx1, double ry0, 
     };
     while (lo[cy] <= hi[cy] && !meets(lo[cy])) ++lo[cy];
     while (hi[cy] >= lo[cy] && !meets(hi[cy])) --hi[cy];
+  }
+  return true;
+}
+
+// The same for the grid over the facets, row by row.
+bool region_cells(const Query& q, bool rot, double rx0, double rx1, double ry0, double ry1, int* ix0, int* ix1,
+                  int* iy0, int* iy1) {
+  Grid& g = grid;
+  const CellGeom geo{g.x0, g.y0, g.cell, g.nx, g.ny, g.row_lo.data(), g.row_hi.data()};
+  return region_cells(geo, g.tol, q, rot, rx0, rx1, ry0, ry1, ix0, ix1, iy0, iy1);
+}
+
+// Puts into g.epick the entries whose disc may meet the window wx0 .. wx1,
+// wy0 .. wy1 of a turned query (rows of unit length at right angles): those
+// whose centre turned lies within the largest radius of its class of that
+// window, and those of no class. False when the entries' grid cannot tell.
+bool pick_turned_entries(Grid& g, const Query& q, double wx0, double wx1, double wy0, double wy1) {
+  if (g.enx <= 0) return false;
+  g.epick.assign(g.dalways.begin(), g.dalways.end());
+  const CellGeom geo{g.ex0, g.ey0, g.ecell, g.enx, g.eny, g.erow_lo.data(), g.erow_hi.data()};
+  for (const Grid::DiscClass& dc : g.dclasses) {
+    // Room for the rounding of the centres turned and of the turning's
+    // departure from a rotation.
+    const double room =
+        1.0e-3 + 1.0e-4 * (dc.rad + std::fabs(wx0) + std::fabs(wx1) + std::fabs(wy0) + std::fabs(wy1));
+    const double rad = dc.rad + room;
+    int ix0, ix1, iy0, iy1;
+    if (!region_cells(geo, room, q, true, wx0 - rad, wx1 + rad, wy0 - rad, wy1 + rad, &ix0, &ix1, &iy0, &iy1,
+                      false)) {
+      continue;
+    }
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      const std::size_t row = static_cast<std::size_t>(cy) * g.enx;
+      const int lo = g.erow_lo[static_cast<std::size_t>(cy)], hi = g.erow_hi[static_cast<std::size_t>(cy)];
+      if (lo > hi) continue;
+      g.epick.insert(g.epick.end(), dc.ids.begin() + dc.start[row + lo], dc.ids.begin() + dc.start[row + hi + 1]);
+    }
   }
   return true;
 }
@@ -1175,8 +1277,9 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const double wx0 = static_cast<double>(q.xlow) - g.base_ext - wroom, wx1 = static_cast<double>(q.xhigh) + g.base_ext + wroom;
   const double wy0 = static_cast<double>(q.ylow) - g.base_ext - wroom, wy1 = static_cast<double>(q.yhigh) + g.base_ext + wroom;
   const bool wide_ok = std::isfinite(wx0) && std::isfinite(wx1) && std::isfinite(wy0) && std::isfinite(wy1);
-  // Without rotation the entries' grid picks those that may count.
-  const bool picked = !rot && pick_entries(g, q);
+  // The entries' grid picks those that may count: by their boxes without
+  // rotation, by their discs for a turning.
+  const bool picked = rot ? turn && wide_ok && pick_turned_entries(g, q, wx0, wx1, wy0, wy1) : pick_entries(g, q);
   const std::size_t tested = picked ? g.epick.size() : g.entries.size();
   g.marked.clear();
   for (std::size_t k = 0; k < tested; ++k) {
@@ -1746,6 +1849,33 @@ inline double cand_cut(float rho, float r, double dx, double dy) {
   }
   return p * p - d2 + 0.000004 + room;
 }
+
+#if defined(__SSE2__)
+// cand_cut of two squared distances d2 from the axis, with its arithmetic.
+inline __m128d cand_cut2(float rho, float r, __m128d d2) {
+  const double p = rho, room = 1.0e-5 * (1.0 + p * p);
+  const __m128d pp = _mm_set1_pd(p * p), vroom = _mm_set1_pd(room);
+  if (r > 0.0f) {
+    const double rr = r;
+    const __m128d w = _mm_sub_pd(_mm_sqrt_pd(d2), _mm_set1_pd(rr));
+    const __m128d inner = _mm_cmple_pd(d2, _mm_set1_pd(rr * rr));
+    return _mm_or_pd(_mm_and_pd(inner, _mm_add_pd(pp, vroom)),
+                     _mm_andnot_pd(inner, _mm_add_pd(_mm_sub_pd(pp, _mm_mul_pd(w, w)), vroom)));
+  }
+  return _mm_add_pd(_mm_add_pd(_mm_sub_pd(pp, d2), _mm_set1_pd(0.000004)), vroom);
+}
+
+// The distances in Y of two samples y from lo .. hi (0 within), as
+// std::max(0.0, std::max(lo - y, y - hi)) gives them.
+inline __m128d gap2(__m128d lo, __m128d hi, __m128d y) {
+  return _mm_max_pd(_mm_max_pd(_mm_sub_pd(lo, y), _mm_sub_pd(y, hi)), _mm_setzero_pd());
+}
+
+// Two floats from p, widened.
+inline __m128d load2(const float* p) {
+  return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+}
+#endif
 
 // The room of cand_bound beyond its root.
 inline double cand_room(float zmax, float rho) {
@@ -2643,9 +2773,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       }
     }
     int most = 0;
-    for (std::size_t i = 0; i < g.entries.size(); ++i) {
-      if (g.active[i] == stamp) most = std::max(most, g.entries[i].most);
-    }
+    for (const int i : g.marked) most = std::max(most, g.entries[static_cast<std::size_t>(i)].most);
     if (refs * most > OB_PAUSE_PAIRS) return false;
   }
   const ToolGrid& t = tool_grid_for(q.a, q.r);
@@ -2769,9 +2897,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
 
   // The samples, highest facets first.
   float rho_max = 0.0f;
-  for (std::size_t i = 0; i < g.entries.size(); ++i) {
-    if (g.active[i] == stamp) rho_max = std::max(rho_max, g.ctx[i].rho);
-  }
+  for (const int i : g.marked) rho_max = std::max(rho_max, g.ctx[static_cast<std::size_t>(i)].rho);
   const double reach_max = static_cast<double>(torus ? rho_max + q.r : rho_max) + kWindowSlack + tol;
   // A sample new to the piece; out of line, so that the samples seen
   // before pay for none of it.
@@ -2872,10 +2998,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (!(dx < rch)) return true;
     int u0, u1;
     piece_range(static_cast<double>(b[2]) - rch, static_cast<double>(b[3]) + rch, &u0, &u1);
-    // At or below every height it reaches, even beside the axis.
-    float hmin = kInf;
-    for (int u = u0; u <= u1; ++u) hmin = std::min(hmin, h[u]);
-    if (!cand_exceeds(zmax, c.rho, q.r, dx, 0.0, hmin)) return true;
     // A triangle's samples lie on its plane: none gives more than the tool
     // standing on the plane above the axis (plane_a + plane_b * yu), with
     // room for the rounding of the samples (and for R = 0 for the 0.000004
@@ -2894,7 +3016,30 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       plane_b = hd.gx * axis_sx + hd.gy * axis_sy;
     }
     bool lifts = false;
-    for (int u = u0; u <= u1 && !lifts; ++u) {
+    int u = u0;
+#if defined(__SSE2__)
+    {
+      // Two samples at a time, with the arithmetic of the loop below.
+      const __m128d va = _mm_set1_pd(plane_a), vb = _mm_set1_pd(plane_b), lo = _mm_set1_pd(b[2]),
+                    hi = _mm_set1_pd(b[3]), zero = _mm_setzero_pd(), dx2 = _mm_set1_pd(dx * dx),
+                    rch2 = _mm_set1_pd(rch * rch), vz = _mm_set1_pd(zmax), vroom = _mm_set1_pd(cand_room(zmax, c.rho));
+      for (; u + 1 <= u1; u += 2) {
+        const __m128d y = load2(yu.data() + u), hv = load2(h + u);
+        const __m128d above = _mm_cmpgt_pd(_mm_add_pd(va, _mm_mul_pd(vb, y)), hv);
+        const __m128d dy = gap2(lo, hi, y);
+        const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
+        const __m128d near = _mm_cmplt_pd(d2, rch2);
+        const __m128d t = _mm_sub_pd(_mm_sub_pd(hv, vz), vroom);
+        const __m128d cut = cand_cut2(c.rho, q.r, d2);
+        const __m128d exceeds = _mm_or_pd(_mm_cmplt_pd(t, zero), _mm_cmpgt_pd(_mm_max_pd(cut, zero), _mm_mul_pd(t, t)));
+        if (_mm_movemask_pd(_mm_and_pd(_mm_and_pd(above, near), exceeds)) != 0) {
+          lifts = true;
+          break;
+        }
+      }
+    }
+#endif
+    for (; u <= u1 && !lifts; ++u) {
       const double y = yu[static_cast<std::size_t>(u)];
       if (!(plane_a + plane_b * y > h[u])) continue;
       const double dy = std::max(0.0, std::max(b[2] - y, y - b[3]));
@@ -2958,7 +3103,29 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1) + 3;
         if (room.size() < need) room.resize(2 * need);
         bool any = false;
-        for (int u = cc.u0; u <= cc.u1; ++u) {
+        int u = cc.u0;
+#if defined(__SSE2__)
+        {
+          // Two samples at a time, with the arithmetic of the loop below.
+          const __m128d lo = _mm_set1_pd(ylo), hi = _mm_set1_pd(yhi), dx2 = _mm_set1_pd(dx * dx),
+                        reach2 = _mm_set1_pd(reach_max * reach_max);
+          const __m128 scale = _mm_set1_ps(1.000001f), add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
+          for (; u + 1 <= cc.u1; u += 2) {
+            const __m128d dy = gap2(lo, hi, load2(yu.data() + u));
+            const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
+            const __m128d in = _mm_cmplt_pd(d2, reach2);
+            const __m128 root = _mm_add_ps(
+                _mm_mul_ps(_mm_sqrt_ps(_mm_cvtpd_ps(_mm_max_pd(cand_cut2(rho_max, q.r, d2), _mm_setzero_pd()))), scale),
+                add);
+            // The two lanes of the mask as the first two of four.
+            const __m128 mask = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(in), _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128 b = _mm_or_ps(_mm_and_ps(mask, root), _mm_andnot_ps(mask, out));
+            _mm_store_sd(reinterpret_cast<double*>(&room[used + static_cast<std::size_t>(u - cc.u0)]), _mm_castps_pd(b));
+            any = any || _mm_movemask_pd(in) != 0;
+          }
+        }
+#endif
+        for (; u <= cc.u1; ++u) {
           const double y = yu[static_cast<std::size_t>(u)];
           const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
           float b = -kInf;  // out of reach
