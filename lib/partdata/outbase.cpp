@@ -1871,9 +1871,9 @@ inline __m128d gap2(__m128d lo, __m128d hi, __m128d y) {
   return _mm_max_pd(_mm_max_pd(_mm_sub_pd(lo, y), _mm_sub_pd(y, hi)), _mm_setzero_pd());
 }
 
-// Two floats from p, widened.
+// Two floats from p, widened (a load that may alias the floats).
 inline __m128d load2(const float* p) {
-  return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))));
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
 }
 #endif
 
@@ -3120,7 +3120,8 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
             // The two lanes of the mask as the first two of four.
             const __m128 mask = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(in), _MM_SHUFFLE(2, 0, 2, 0)));
             const __m128 b = _mm_or_ps(_mm_and_ps(mask, root), _mm_andnot_ps(mask, out));
-            _mm_store_sd(reinterpret_cast<double*>(&room[used + static_cast<std::size_t>(u - cc.u0)]), _mm_castps_pd(b));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&room[used + static_cast<std::size_t>(u - cc.u0)]),
+                             _mm_castps_si128(b));
             any = any || _mm_movemask_pd(in) != 0;
           }
         }
