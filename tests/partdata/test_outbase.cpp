@@ -841,6 +841,70 @@ TEST_F(Drop, ManyHigherFacetsBeforeTheOneThatHoldsTheToolUp) {
 // (also once the tool's own grid serves them) give the heights of the plain
 // scan. A plane far below them, an entry that spans the whole row, holds
 // the tool between the walls.
+// Turned profiles find the entries that reach them whatever the size of
+// the entries: a floor of small square entries, crossed near their ends by
+// three long ridges of one entry each (along X, along Y and on the
+// diagonal), whose discs are far larger than the floor's.
+TEST_F(Drop, TurnedProfilesFindEntriesOfEverySize) {
+  std::vector<Group> groups;
+  for (int i = 0; i < 40; ++i) {
+    for (int j = 0; j < 40; ++j) {
+      const float x = 5.0f * static_cast<float>(i), y = 5.0f * static_cast<float>(j);
+      groups.push_back(grp({rect(x, x + 5, y, y + 5, 0)}));
+    }
+  }
+  // A tent 4 high and 2 wide from (x0, y0) to (x1, y1).
+  auto ridge = [](float x0, float y0, float x1, float y1) {
+    const float len = std::hypot(x1 - x0, y1 - y0), nx = -(y1 - y0) / len, ny = (x1 - x0) / len;
+    const partbuilder::Point a{x0 + nx, y0 + ny, 0}, b{x1 + nx, y1 + ny, 0}, c{x1, y1, 4}, d{x0, y0, 4},
+        e{x0 - nx, y0 - ny, 0}, f{x1 - nx, y1 - ny, 0};
+    return grp({modelwriter::facet({a, b, c, d}), modelwriter::facet({d, c, f, e})});
+  };
+  groups.push_back(ridge(0, 50, 200, 50));
+  groups.push_back(ridge(120, 0, 120, 200));
+  groups.push_back(ridge(0, 0, 200, 200));
+  model(groups, 0, 0);
+
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<float> along(-5, 5), ang(0, 6.2831853f), side(-6, 6);
+  const float tools[][2] = {{5, 0}, {2, 3}, {0, 5}};
+  std::vector<float> pa(200 * 3), pb(200 * 3);
+  for (const auto& t : tools) {
+    tool(t[0], t[1]);
+    int differ = 0, raised = 0;
+    // Past the tool grid's first queries, so that the profiles take every path.
+    for (int k = 0; k < 400; ++k) {
+      // Across a ridge near one of its ends, far from its centre.
+      const float s = k % 4 < 2 ? along(rng) : 200 - along(rng), o = side(rng), a = ang(rng);
+      float x1 = s, y1 = 50 + o;
+      if (k % 3 == 1) {
+        x1 = 120 + o;
+        y1 = s;
+      } else if (k % 3 == 2) {
+        x1 = s + o;
+        y1 = s - o;
+      }
+      float x2 = x1 + 20 * std::cos(a), y2 = y1 + 20 * std::sin(a), step = 1, extra = 0;
+      int na = -1, nb = -2;
+      outb_use_index(true);
+      outbprof(&x1, &y1, &x2, &y2, &extra, &step, pa.data(), &na, 200);
+      outb_use_index(false);
+      outbprof(&x1, &y1, &x2, &y2, &extra, &step, pb.data(), &nb, 200);
+      ASSERT_EQ(na, nb);
+      if (std::memcmp(pa.data(), pb.data(), static_cast<std::size_t>(na) * 12) != 0) ++differ;
+      for (int i = 0; i < nb; ++i) {
+        if (pb[3 * static_cast<std::size_t>(i) + 2] > 1.0f) {
+          ++raised;
+          break;
+        }
+      }
+    }
+    outb_use_index(true);
+    EXPECT_EQ(differ, 0) << t[0] << " " << t[1];
+    EXPECT_GT(raised, 300) << t[0] << " " << t[1];  // the ridges do hold the tool up
+  }
+}
+
 TEST_F(Drop, EntriesJustBeyondTheWindowHoldTheToolUp) {
   // Tool (corner radius, radius) and how far beyond the window its samples
   // still reach (sample spheres of radius A + 0.06, at least 0.2, on the
