@@ -503,6 +503,22 @@ TEST_F(Drop, GridBuildsTheTablesOfThePlainScan) {
 
 // The grid and the plain scan give bit-identical heights on the same part
 // for torus, ball and flat tools.
+// The profile from (x1, y1) to (x2, y2) through the grid into a and by the
+// plain scan into b (of capacity points each): whether the two agree bit
+// for bit, their sizes included; *n gets the plain scan's size.
+bool index_and_scan_agree(float x1, float y1, float x2, float y2, float extra, float step, std::vector<float>& a,
+                          std::vector<float>& b, int capacity, int* n) {
+  int na = -1;
+  *n = -2;
+  outb_use_index(true);
+  outbprof(&x1, &y1, &x2, &y2, &extra, &step, a.data(), &na, capacity);
+  outb_use_index(false);
+  outbprof(&x1, &y1, &x2, &y2, &extra, &step, b.data(), n, capacity);
+  outb_use_index(true);
+  EXPECT_EQ(na, *n);
+  return na == *n && std::memcmp(a.data(), b.data(), static_cast<std::size_t>(na) * 12) == 0;
+}
+
 TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
   mixed_part();
   float mats[32];
@@ -530,14 +546,9 @@ TEST_F(Drop, GridAndPlainScanAgreeBitForBit) {
       if (std::memcmp(&ha, &hb, 4) != 0) ++differ;
       if (ha > -90000) ++nonempty;
 
-      float x2 = pos(rng), y2 = pos(rng), step = (q % 2) ? 1.0f : 0.37f;
-      int na = -1, nb = -2;
-      outb_use_index(true);
-      outbprof(&x, &y, &x2, &y2, &extra, &step, a.data(), &na, 3000);
-      outb_use_index(false);
-      outbprof(&x, &y, &x2, &y2, &extra, &step, b.data(), &nb, 3000);
-      ASSERT_EQ(na, nb);
-      if (std::memcmp(a.data(), b.data(), static_cast<std::size_t>(na) * 12) != 0) ++differ;
+      const float x2 = pos(rng), y2 = pos(rng), step = (q % 2) ? 1.0f : 0.37f;
+      int n = 0;
+      if (!index_and_scan_agree(x, y, x2, y2, extra, step, a, b, 3000, &n)) ++differ;
     }
   }
   outb_use_index(true);
@@ -884,14 +895,8 @@ TEST_F(Drop, TurnedProfilesFindEntriesOfEverySize) {
         x1 = s + o;
         y1 = s - o;
       }
-      float x2 = x1 + 20 * std::cos(a), y2 = y1 + 20 * std::sin(a), step = 1, extra = 0;
-      int na = -1, nb = -2;
-      outb_use_index(true);
-      outbprof(&x1, &y1, &x2, &y2, &extra, &step, pa.data(), &na, 200);
-      outb_use_index(false);
-      outbprof(&x1, &y1, &x2, &y2, &extra, &step, pb.data(), &nb, 200);
-      ASSERT_EQ(na, nb);
-      if (std::memcmp(pa.data(), pb.data(), static_cast<std::size_t>(na) * 12) != 0) ++differ;
+      int nb = 0;
+      if (!index_and_scan_agree(x1, y1, x1 + 20 * std::cos(a), y1 + 20 * std::sin(a), 0, 1, pa, pb, 200, &nb)) ++differ;
       for (int i = 0; i < nb; ++i) {
         if (pb[3 * static_cast<std::size_t>(i) + 2] > 1.0f) {
           ++raised;
@@ -899,7 +904,6 @@ TEST_F(Drop, TurnedProfilesFindEntriesOfEverySize) {
         }
       }
     }
-    outb_use_index(true);
     EXPECT_EQ(differ, 0) << t[0] << " " << t[1];
     EXPECT_GT(raised, 300) << t[0] << " " << t[1];  // the ridges do hold the tool up
   }
