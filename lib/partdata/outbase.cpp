@@ -4,6 +4,7 @@
 #include "partdata/outbase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -591,7 +592,6 @@ struct Grid {
   };
   std::vector<DiscClass> dclasses;
   std::vector<int> dalways;
-  std::vector<int> erow_lo, erow_hi;  // cells of each row a turned query visits
   float base_ext = 0;        // at least every ext of base that is a number
   std::vector<int> epick;    // entries a query tests, when picked
   std::vector<int> marked;   // entries the last query marked, ascending or not
@@ -721,23 +721,24 @@ void build_entry_index(Grid& g) {
   };
   // Class k holds the discs of radius up to a cell times 2^k (k < 16).
   constexpr int kClasses = 16;
-  auto disc_class = [&](float rad) {
+  // Each entry's class (kClasses: of none) and the cell of its centre.
+  std::vector<std::uint8_t> classes(g.entries.size(), kClasses);
+  std::vector<std::array<int, 2>> centres(g.entries.size());
+  for (std::size_t i = 0; i < g.entries.size(); ++i) {
+    const CEntry& ce = g.entries[i];
+    int* c = centres[i].data();
+    if (!centre_cell(ce.cx, g.ex0, g.enx, &c[0]) || !centre_cell(ce.cy, g.ey0, g.eny, &c[1])) continue;
     int k = 0;
-    for (double lim = g.ecell; k < kClasses && !(rad <= lim); lim *= 2.0) ++k;
-    return k;
-  };
+    for (double lim = g.ecell; k < kClasses && !(ce.rad <= lim); lim *= 2.0) ++k;
+    classes[i] = static_cast<std::uint8_t>(k);
+  }
   g.dclasses.assign(kClasses, Grid::DiscClass{});
-  std::vector<std::uint8_t> listed_disc(g.entries.size(), 0);
   for (int k = 0; k < kClasses; ++k) {
     Grid::DiscClass& dc = g.dclasses[static_cast<std::size_t>(k)];
     auto centred = [&](std::size_t i, int* c) {
-      const CEntry& ce = g.entries[i];
-      if (disc_class(ce.rad) != k || !centre_cell(ce.cx, g.ex0, g.enx, &c[0]) ||
-          !centre_cell(ce.cy, g.ey0, g.eny, &c[2])) {
-        return false;
-      }
-      c[1] = c[0];
-      c[3] = c[2];
+      if (classes[i] != k) return false;
+      c[0] = c[1] = centres[i][0];
+      c[2] = c[3] = centres[i][1];
       return true;
     };
     list_in_cells(
@@ -745,7 +746,6 @@ void build_entry_index(Grid& g) {
         [&](std::size_t i, const int*, std::size_t at) {
           dc.ids[at] = static_cast<int>(i);
           dc.rad = std::max(dc.rad, static_cast<double>(g.entries[i].rad));
-          listed_disc[i] = 1;
         });
   }
   // Only the classes that hold discs.
@@ -753,10 +753,8 @@ void build_entry_index(Grid& g) {
                                   [](const Grid::DiscClass& dc) { return dc.ids.empty(); }),
                    g.dclasses.end());
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
-    if (!listed_disc[i]) g.dalways.push_back(static_cast<int>(i));
+    if (classes[i] == kClasses) g.dalways.push_back(static_cast<int>(i));
   }
-  g.erow_lo.assign(static_cast<std::size_t>(g.eny), 0);
-  g.erow_hi.assign(static_cast<std::size_t>(g.eny), -1);
   g.epick.reserve(g.entries.size());
   g.marked.reserve(g.entries.size());
 }
@@ -1069,7 +1067,8 @@ bool may_matter(const Query& q, const EntryCtx& c, const float* box, const float
 }
 
 // A grid of square cells: its origin, cell side and size, and where the
-// cells of each row a query visits go.
+// cells of each row a query visits go (none: every row takes the whole
+// range of cells).
 struct CellGeom {
   double x0, y0, cell;
   int nx, ny;
@@ -1078,12 +1077,12 @@ struct CellGeom {
 };
 
 // The cells of the grid that the query-frame rectangle rx0 .. rx1, ry0 .. ry1
-// may meet (tol the room of the test): rows iy0 .. iy1 and in each row the
-// cells row_lo .. row_hi (all of ix0 .. ix1 without rotation or by_rows false,
-// else those from the first to the last whose image meets the rectangle).
-// False when it misses the grid.
+// may meet (tol the room of the test): rows iy0 .. iy1 and, where the grid
+// keeps its rows, in each row the cells row_lo .. row_hi (all of ix0 .. ix1
+// without rotation, else those from the first to the last whose image meets
+// the rectangle). False when it misses the grid.
 bool region_cells(const CellGeom& geo, double tol, const Query& q, bool rot, double rx0, double rx1, double ry0,
-                  double ry1, int* ix0, int* ix1, int* iy0, int* iy1, bool by_rows = true) {
+                  double ry1, int* ix0, int* ix1, int* iy0, int* iy1) {
   double cx0, cx1, cy0, cy1;
   const double a = q.m[0], b = q.m[1], c = q.m[3], d = q.m[4];
   if (!rot) {
@@ -1126,10 +1125,11 @@ bool region_cells(const CellGeom& geo, double tol, const Query& q, bool rot, dou
   }
   int* lo = geo.row_lo;
   int* hi = geo.row_hi;
+  if (lo == nullptr) return true;
   for (int cy = *iy0; cy <= *iy1; ++cy) {
     lo[cy] = *ix0;
     hi[cy] = *ix1;
-    if (!rot || !by_rows) continue;
+    if (!rot) continue;
     const double Y0 = geo.y0 + static_cast<double>(cy) * cell, Y1 = Y0 + cell;
     auto meets = [&](int cx) {
       const double X0 = geo.x0 + static_cast<double>(cx) * cell, X1 = X0 + cell;
@@ -1160,7 +1160,7 @@ bool region_cells(const Query& q, bool rot, double rx0, double rx1, double ry0, 
 bool pick_turned_entries(Grid& g, const Query& q, double wx0, double wx1, double wy0, double wy1) {
   if (g.enx <= 0) return false;
   g.epick.assign(g.dalways.begin(), g.dalways.end());
-  const CellGeom geo{g.ex0, g.ey0, g.ecell, g.enx, g.eny, g.erow_lo.data(), g.erow_hi.data()};
+  const CellGeom geo{g.ex0, g.ey0, g.ecell, g.enx, g.eny, nullptr, nullptr};
   for (const Grid::DiscClass& dc : g.dclasses) {
     // Room for the rounding of the centres turned and of the turning's
     // departure from a rotation.
@@ -1168,15 +1168,12 @@ bool pick_turned_entries(Grid& g, const Query& q, double wx0, double wx1, double
         1.0e-3 + 1.0e-4 * (dc.rad + std::fabs(wx0) + std::fabs(wx1) + std::fabs(wy0) + std::fabs(wy1));
     const double rad = dc.rad + room;
     int ix0, ix1, iy0, iy1;
-    if (!region_cells(geo, room, q, true, wx0 - rad, wx1 + rad, wy0 - rad, wy1 + rad, &ix0, &ix1, &iy0, &iy1,
-                      false)) {
+    if (!region_cells(geo, room, q, true, wx0 - rad, wx1 + rad, wy0 - rad, wy1 + rad, &ix0, &ix1, &iy0, &iy1)) {
       continue;
     }
     for (int cy = iy0; cy <= iy1; ++cy) {
       const std::size_t row = static_cast<std::size_t>(cy) * g.enx;
-      const int lo = g.erow_lo[static_cast<std::size_t>(cy)], hi = g.erow_hi[static_cast<std::size_t>(cy)];
-      if (lo > hi) continue;
-      g.epick.insert(g.epick.end(), dc.ids.begin() + dc.start[row + lo], dc.ids.begin() + dc.start[row + hi + 1]);
+      g.epick.insert(g.epick.end(), dc.ids.begin() + dc.start[row + ix0], dc.ids.begin() + dc.start[row + ix1 + 1]);
     }
   }
   return true;
@@ -1408,18 +1405,24 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
 }
 
 // The points of a grid facet in the query frame, as the tables take them,
-// into the facet buffer, and its normal into n.
-[[gnu::always_inline]] inline void turn_facet(const Query& q, bool rot, int pt, int count, const float* fn,
-                                              float* n) {
+// into the facet buffer.
+[[gnu::always_inline]] inline void turn_points(const Query& q, bool rot, int pt, int count) {
   const float* src = &grid.pts[static_cast<std::size_t>(pt) * 3];
   if (rot) {
     for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
-    lb_rotate(q.m, fn, n);
   } else {
     for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
-    n[0] = fn[0];
-    n[1] = fn[1];
-    n[2] = fn[2];
+  }
+}
+
+// The same, and its normal fn into n.
+[[gnu::always_inline]] inline void turn_facet(const Query& q, bool rot, int pt, int count, const float* fn,
+                                              float* n) {
+  turn_points(q, rot, pt, count);
+  if (rot) {
+    lb_rotate(q.m, fn, n);
+  } else {
+    std::memcpy(n, fn, 3 * sizeof(float));
   }
 }
 
@@ -1436,8 +1439,9 @@ void indexed(const Query& q) {
     if (pt < 0) {
       int index = g.facets[static_cast<std::size_t>(cf.id)].index;
       read_query_facet(facet_buf, &index, &count, n, q.m);
+    } else {
+      turn_facet(q, rot, pt, count, fn, n);
     }
-    if (pt >= 0) turn_facet(q, rot, pt, count, fn, n);
     if (!process_facet(q, g.ctx[static_cast<std::size_t>(entry)], facet_buf, count, n)) return;
   }
 }
@@ -3047,8 +3051,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       lifts = cand_exceeds(zmax, c.rho, q.r, dx, dy, h[u]);
     }
     if (!lifts) return true;
-    float n[3];
-    turn_facet(q, rot, hd.pt, hd.count, g.facets[static_cast<std::size_t>(hd.id)].n, n);
+    turn_points(q, rot, hd.pt, hd.count);  // the samples need no normal
     const float rho = c.rho;
     return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, hd.count,
                               [&](float sy, float sz, float ddx) {
