@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -259,48 +260,55 @@ void query_shift(const Query& q, bool rot, const EntryCtx& c, const float* fn, f
 // The samples k = 0 .. ns of the edge from (px, py, pz) along (dx, dy, dz)
 // that lie in the window (x low, x high, y low, y high) and within reach
 // (dx^2 at most reach2) of the plane X = qx, in order of k: emit(y, z, dx)
-// for each. Four samples at a time, with the arithmetic of one.
+// for each. Four samples at a time, with the arithmetic of one. With
+// repeat, the last sample is left out when its x, y and z are those three
+// floats bit for bit.
 struct SampleWindow {
   float wxl, wxh, wyl, wyh, qx, reach2;
 };
 
+inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 template <class Emit>
 inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, float dx, float dy,
-                        float dz, int ns, Emit&& emit) {
+                        float dz, int ns, Emit&& emit, const float* repeat = nullptr) {
   const float fns = static_cast<float>(ns);
+  const int last = repeat ? ns - 1 : ns;
   int k = 0;
 #if defined(__SSE2__)
-  const __m128 vfns = _mm_set1_ps(fns), vpx = _mm_set1_ps(px), vpy = _mm_set1_ps(py),
-               vpz = _mm_set1_ps(pz), vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy),
-               vdz = _mm_set1_ps(dz), wxl = _mm_set1_ps(w.wxl), wxh = _mm_set1_ps(w.wxh),
-               wyl = _mm_set1_ps(w.wyl), wyh = _mm_set1_ps(w.wyh), vqx = _mm_set1_ps(w.qx),
-               vr2 = _mm_set1_ps(w.reach2);
-  for (; k + 3 <= ns; k += 4) {
-    const __m128 kv = _mm_set_ps(static_cast<float>(k + 3), static_cast<float>(k + 2),
-                                 static_cast<float>(k + 1), static_cast<float>(k));
-    const __m128 t = _mm_div_ps(kv, vfns);
-    const __m128 sx = _mm_add_ps(vpx, _mm_mul_ps(t, vdx));
-    const __m128 sy = _mm_add_ps(vpy, _mm_mul_ps(t, vdy));
-    const __m128 ddx = _mm_sub_ps(sx, vqx);
-    const __m128 in = _mm_and_ps(
-        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sx, wxl), _mm_cmple_ps(sx, wxh)),
-                   _mm_and_ps(_mm_cmpge_ps(sy, wyl), _mm_cmple_ps(sy, wyh))),
-        _mm_cmple_ps(_mm_mul_ps(ddx, ddx), vr2));
-    int mask = _mm_movemask_ps(in);
-    if (mask == 0) continue;
-    const __m128 sz = _mm_add_ps(vpz, _mm_mul_ps(t, vdz));
-    alignas(16) float ay[4], az[4], ad[4];
-    _mm_store_ps(ay, sy);
-    _mm_store_ps(az, sz);
-    _mm_store_ps(ad, ddx);
-    for (int l = 0; l < 4; ++l) {
-      if ((mask >> l) & 1) {
-        if (!emit(ay[l], az[l], ad[l])) return false;
+  if (last >= 3) {
+    const __m128 vfns = _mm_set1_ps(fns), vpx = _mm_set1_ps(px), vpy = _mm_set1_ps(py),
+                 vpz = _mm_set1_ps(pz), vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy),
+                 vdz = _mm_set1_ps(dz), wxl = _mm_set1_ps(w.wxl), wxh = _mm_set1_ps(w.wxh),
+                 wyl = _mm_set1_ps(w.wyl), wyh = _mm_set1_ps(w.wyh), vqx = _mm_set1_ps(w.qx),
+                 vr2 = _mm_set1_ps(w.reach2);
+    for (; k + 3 <= last; k += 4) {
+      const __m128 kv = _mm_set_ps(static_cast<float>(k + 3), static_cast<float>(k + 2),
+                                   static_cast<float>(k + 1), static_cast<float>(k));
+      const __m128 t = _mm_div_ps(kv, vfns);
+      const __m128 sx = _mm_add_ps(vpx, _mm_mul_ps(t, vdx));
+      const __m128 sy = _mm_add_ps(vpy, _mm_mul_ps(t, vdy));
+      const __m128 ddx = _mm_sub_ps(sx, vqx);
+      const __m128 in = _mm_and_ps(
+          _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sx, wxl), _mm_cmple_ps(sx, wxh)),
+                     _mm_and_ps(_mm_cmpge_ps(sy, wyl), _mm_cmple_ps(sy, wyh))),
+          _mm_cmple_ps(_mm_mul_ps(ddx, ddx), vr2));
+      int mask = _mm_movemask_ps(in);
+      if (mask == 0) continue;
+      const __m128 sz = _mm_add_ps(vpz, _mm_mul_ps(t, vdz));
+      alignas(16) float ay[4], az[4], ad[4];
+      _mm_store_ps(ay, sy);
+      _mm_store_ps(az, sz);
+      _mm_store_ps(ad, ddx);
+      for (int l = 0; l < 4; ++l) {
+        if ((mask >> l) & 1) {
+          if (!emit(ay[l], az[l], ad[l])) return false;
+        }
       }
     }
   }
 #endif
-  for (; k <= ns; ++k) {
+  for (; k <= last; ++k) {
     const float t = static_cast<float>(k) / fns;
     const float sx = px + t * dx;
     const float sy = py + t * dy;
@@ -309,16 +317,29 @@ inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, flo
     if (!(ddx * ddx <= w.reach2)) continue;
     if (!emit(sy, pz + t * dz, ddx)) return false;
   }
+  if (repeat) {
+    const float t = static_cast<float>(ns) / fns;
+    const float sx = px + t * dx, sy = py + t * dy, sz = pz + t * dz;
+    if (same_bits(sx, repeat[0]) && same_bits(sy, repeat[1]) && same_bits(sz, repeat[2])) return true;
+    if (!(sx >= w.wxl && sx <= w.wxh && sy >= w.wyl && sy <= w.wyh)) return true;
+    const float ddx = sx - w.qx;
+    if (!(ddx * ddx <= w.reach2)) return true;
+    if (!emit(sy, sz, ddx)) return false;
+  }
   return true;
 }
 
 // The samples of every edge of a facet (points in the query frame) that
 // reaches the entry's window in X, as the tables take them: emit(y, z, dx)
 // for each, within reach of the plane X = qx. False when emit stops.
-template <class Emit>
+// With once, an edge's last sample is left out when it repeats the first of
+// the next edge that is sampled (the first after the last edge): emit sees
+// it there, as often as emit needs to.
+template <bool once = false, class Emit>
 inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const float* pts, int count,
                                Emit&& emit) {
   const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, qx, reach * reach};
+  auto sampled = [&](const float* p) { return !(p[0] > LB_UNDEFINED || p[3] > LB_UNDEFINED); };
   for (int i = 0; i + 1 < count; ++i) {
     const float* p = pts + 3 * i;
     const float* s = p + 3;
@@ -329,7 +350,23 @@ inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const f
     const float py = p[1], pz = p[2];
     const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
     const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
-    if (!sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing), emit)) return false;
+    const int ns = edge_intervals(len, c.spacing);
+    if constexpr (once) {
+      // The first sample of the next edge, as sample_edge makes it (t = 0).
+      // An edge left out for its x gives no sample at these floats either.
+      const float* np = i + 2 < count ? s : pts;
+      float first[3];
+      const float* repeat = nullptr;
+      if (sampled(np)) {
+        first[0] = np[0] + 0.0f * (np[3] - np[0]);
+        first[1] = np[1] + 0.0f * (np[4] - np[1]);
+        first[2] = np[2] + 0.0f * (np[5] - np[2]);
+        repeat = first;
+      }
+      if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit, repeat)) return false;
+    } else {
+      if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit)) return false;
+    }
   }
   return true;
 }
@@ -3053,7 +3090,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (!lifts) return true;
     turn_points(q, rot, hd.pt, hd.count);  // the samples need no normal
     const float rho = c.rho;
-    return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, hd.count,
+    return sample_facet_edges<true>(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, hd.count,
                               [&](float sy, float sz, float ddx) {
                                 // The facets around a point give it as a sample of each of their
                                 // edges that ends there, and the two facets of an edge often give
