@@ -128,26 +128,45 @@ int edge_intervals(float len, float spacing) {
   return static_cast<int>(n) + 1;
 }
 
+// lb_rotate of count points, each as one vector of its three results:
+// the same products and sums in the same order.
+inline void rotate_points(const float* m, const float* src, int count, float* out) {
+#if defined(__SSE2__)
+  const __m128 c0 = _mm_setr_ps(m[0], m[3], m[6], 0.0f), c1 = _mm_setr_ps(m[1], m[4], m[7], 0.0f),
+               c2 = _mm_setr_ps(m[2], m[5], m[8], 0.0f);
+  for (int i = 0; i < count; ++i) {
+    const float* p = src + 3 * i;
+    float* o = out + 3 * i;
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p[0])), _mm_mul_ps(c1, _mm_set1_ps(p[1]))),
+                                _mm_mul_ps(c2, _mm_set1_ps(p[2])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_castps_si128(r));
+    _mm_store_ss(o + 2, _mm_movehl_ps(r, r));
+  }
+#else
+  for (int i = 0; i < count; ++i) lb_rotate(m, src + 3 * i, out + 3 * i);
+#endif
+}
+
 // The entry box in the query frame (x low, x high, y low, y high), from the
 // frame-1 box and its corners in the calculation frame.
 void query_box(const float* corners_calc, const float* zraw, const float* m, float* box) {
   float t[8][3];
   const bool rot = !no_rotation(m);
-  auto corner = [&](int i) {
+  auto corners = [&](int i) {
     if (rot) {
-      lb_rotate(m, corners_calc + 3 * i, t[i]);
+      rotate_points(m, corners_calc + 3 * i, 4, t[i]);
     } else {
-      std::memcpy(t[i], corners_calc + 3 * i, sizeof t[i]);
+      std::memcpy(t[i], corners_calc + 3 * i, 4 * sizeof t[i]);
     }
   };
   int used = 4;
   bool moved = false;
+  corners(0);
   for (int i = 0; i < 4; ++i) {
-    corner(i);
     if (std::fabs(t[i][2] - zraw[i]) > 0.001f) moved = true;
   }
   if (moved) {
-    for (int i = 4; i < 8; ++i) corner(i);
+    corners(4);
     used = 8;
   }
   box[0] = box[1] = t[0][0];
@@ -1446,7 +1465,7 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
 [[gnu::always_inline]] inline void turn_points(const Query& q, bool rot, int pt, int count) {
   const float* src = &grid.pts[static_cast<std::size_t>(pt) * 3];
   if (rot) {
-    for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+    rotate_points(q.m, src, count, facet_buf);
   } else {
     for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
   }
