@@ -2760,15 +2760,17 @@ void build_centre_cells(Grid& g) {
 }
 
 // The samples a piece has evaluated, by their bits: open addressing over a
-// table that stays in the cache. A sample that finds no room within a few
-// slots is evaluated again, which gives the same heights.
+// table that stays in the cache, of 2^bits slots (a short piece's samples
+// need only the first quarter of them). A sample that finds no room within
+// a few slots is evaluated again, which gives the same heights.
 class SeenSamples {
  public:
-  void next_piece() {
+  void next_piece(bool short_piece) {
     if (++stamp_ == 0) {
       for (Slot& s : slots_) s.stamp = 0;
       stamp_ = 1;
     }
+    shift_ = 32 - (short_piece ? kBits - 2 : kBits);
   }
   // Whether the sample is new to the piece; records it.
   bool first_sight(float y, float z, float d, float rho) {
@@ -2779,7 +2781,7 @@ class SeenSamples {
     std::memcpy(&k[3], &rho, 4);
     const std::uint32_t h = k[0] * 0x9E3779B1u ^ k[1] * 0x85EBCA77u ^ k[2] * 0xC2B2AE3Du ^ k[3] * 0x27D4EB2Fu;
     for (std::uint32_t i = 0; i < kProbes; ++i) {
-      Slot& s = slots_[((h >> (32 - kBits)) + i) & (kSlots - 1)];
+      Slot& s = slots_[((h >> shift_) + i) & (kSlots - 1)];
       if (s.stamp != stamp_) {
         s.stamp = stamp_;
         std::memcpy(s.k, k, sizeof k);
@@ -2797,7 +2799,7 @@ class SeenSamples {
     std::uint32_t stamp = 0;
   };
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-  std::uint32_t stamp_ = 0;
+  std::uint32_t stamp_ = 0, shift_ = 32 - kBits;
 };
 SeenSamples piece_seen;
 
@@ -2871,7 +2873,8 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     piece_mark = 1;
   }
   const std::uint8_t mark = piece_mark;
-  piece_seen.next_piece();
+  // About ten new samples a millimetre.
+  piece_seen.next_piece(yb - ya <= 40.0f);
 
   // The segment in the calculation frame.
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
@@ -3047,6 +3050,8 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   auto take = [&](const PieceHead& hd) {
     if (g.active[static_cast<std::size_t>(hd.entry)] != stamp) return true;
     if (hd.pt < 0) return false;
+    // The points, while the bound is taken.
+    __builtin_prefetch(&g.pts[static_cast<std::size_t>(hd.pt) * 3]);
     const float zmax = hd.zmax;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(hd.entry)];
     float b[4];
@@ -3269,9 +3274,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
       // The heads and points of the cell's next facets, ahead of their turn.
       __builtin_prefetch(reinterpret_cast<const char*>(&heads[static_cast<std::size_t>(cc.j)]) + 128);
-      if (cc.j + 1 < cc.end) {
-        __builtin_prefetch(&g.pts[static_cast<std::size_t>(heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
-      }
       if (!take_ref(cc)) return false;
     }
   }
