@@ -2760,17 +2760,21 @@ void build_centre_cells(Grid& g) {
 }
 
 // The samples a piece has evaluated, by their bits: open addressing over a
-// table that stays in the cache, of 2^bits slots (a short piece's samples
-// need only the first quarter of them). A sample that finds no room within
-// a few slots is evaluated again, which gives the same heights.
+// table that stays in the cache. A piece uses the first quarter, half or
+// all of it: at least four slots for each sample the last piece recorded.
+// A sample that finds no room within a few slots is evaluated again, which
+// gives the same heights.
 class SeenSamples {
  public:
-  void next_piece(bool short_piece) {
+  void next_piece() {
     if (++stamp_ == 0) {
       for (Slot& s : slots_) s.stamp = 0;
       stamp_ = 1;
     }
-    shift_ = 32 - (short_piece ? kBits - 2 : kBits);
+    std::uint32_t bits = kBits - 2;
+    while (bits < kBits && (1u << bits) < 4 * taken_) ++bits;
+    shift_ = 32 - bits;
+    taken_ = 0;
   }
   // Whether the sample is new to the piece; records it.
   bool first_sight(float y, float z, float d, float rho) {
@@ -2785,6 +2789,7 @@ class SeenSamples {
       if (s.stamp != stamp_) {
         s.stamp = stamp_;
         std::memcpy(s.k, k, sizeof k);
+        ++taken_;
         return true;
       }
       if (std::memcmp(s.k, k, sizeof k) == 0) return false;
@@ -2799,7 +2804,7 @@ class SeenSamples {
     std::uint32_t stamp = 0;
   };
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-  std::uint32_t stamp_ = 0, shift_ = 32 - kBits;
+  std::uint32_t stamp_ = 0, shift_ = 32 - kBits, taken_ = 1u << kBits;
 };
 SeenSamples piece_seen;
 
@@ -2873,8 +2878,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     piece_mark = 1;
   }
   const std::uint8_t mark = piece_mark;
-  // About ten new samples a millimetre.
-  piece_seen.next_piece(yb - ya <= 40.0f);
+  piece_seen.next_piece();
 
   // The segment in the calculation frame.
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
