@@ -328,7 +328,8 @@ inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, flo
   }
 #endif
   for (; k <= last; ++k) {
-    const float t = static_cast<float>(k) / fns;
+    // k / ns, which is 0 exactly for k = 0 (ns is 1 at least).
+    const float t = k == 0 ? 0.0f : static_cast<float>(k) / fns;
     const float sx = px + t * dx;
     const float sy = py + t * dy;
     if (!(sx >= w.wxl && sx <= w.wxh && sy >= w.wyl && sy <= w.wyh)) continue;
@@ -337,7 +338,7 @@ inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, flo
     if (!emit(sy, pz + t * dz, ddx)) return false;
   }
   if (repeat) {
-    const float t = static_cast<float>(ns) / fns;
+    const float t = 1.0f;  // ns / ns
     const float sx = px + t * dx, sy = py + t * dy, sz = pz + t * dz;
     if (same_bits(sx, repeat[0]) && same_bits(sy, repeat[1]) && same_bits(sz, repeat[2])) return true;
     if (!(sx >= w.wxl && sx <= w.wxh && sy >= w.wyl && sy <= w.wyh)) return true;
