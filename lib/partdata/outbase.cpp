@@ -2901,6 +2901,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     axis_oy = -mc * x / det;
     axis_sy = ma / det;
   }
+  const double piece_ymax = std::max(std::fabs(static_cast<double>(ya)), std::fabs(static_cast<double>(yb)));
   const double axis_reach =
       std::max(std::fabs(axis_ox) + std::fabs(axis_sx) * std::max(std::fabs(ya), std::fabs(yb)),
                std::fabs(axis_oy) + std::fabs(axis_sy) * std::max(std::fabs(ya), std::fabs(yb)));
@@ -3089,20 +3090,43 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     int u = u0;
 #if defined(__SSE2__)
     {
-      // Two samples at a time, with the arithmetic of the loop below.
-      const __m128d va = _mm_set1_pd(plane_a), vb = _mm_set1_pd(plane_b), lo = _mm_set1_pd(b[2]),
-                    hi = _mm_set1_pd(b[3]), zero = _mm_setzero_pd(), dx2 = _mm_set1_pd(dx * dx),
-                    rch2 = _mm_set1_pd(rch * rch), vz = _mm_set1_pd(zmax), vroom = _mm_set1_pd(cand_room(zmax, c.rho));
-      for (; u + 1 <= u1; u += 2) {
-        const __m128d y = load2(yu.data() + u), hv = load2(h + u);
-        const __m128d above = _mm_cmpgt_pd(_mm_add_pd(va, _mm_mul_pd(vb, y)), hv);
-        const __m128d dy = gap2(lo, hi, y);
-        const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
-        const __m128d near = _mm_cmplt_pd(d2, rch2);
-        const __m128d t = _mm_sub_pd(_mm_sub_pd(hv, vz), vroom);
-        const __m128d cut = cand_cut2(c.rho, q.r, d2);
-        const __m128d exceeds = _mm_or_pd(_mm_cmplt_pd(t, zero), _mm_cmpgt_pd(_mm_max_pd(cut, zero), _mm_mul_pd(t, t)));
-        if (_mm_movemask_pd(_mm_and_pd(_mm_and_pd(above, near), exceeds)) != 0) {
+      // Four samples at a time in floats: the bound the loop below tests,
+      // zmax + root(cut) + room, raised by more than the floats can round it
+      // (the cut by 1e-6 of its terms, the sum by 1e-6 of its parts; the plane
+      // and the reach likewise). Where the bound exceeds a height, so does
+      // this one: a facet it leaves cannot lift one.
+      const double p = c.rho, rr = q.r;
+      const double cut_room = 1.0e-5 * (1.0 + p * p) + 1.0e-6 * (1.0 + p * p + (rch + rr) * (rch + rr));
+      const double plane_room = 1.0e-6 * (1.0 + std::fabs(plane_a) + std::fabs(plane_b) * piece_ymax);
+      const __m128 va = _mm_set1_ps(static_cast<float>(plane_a + plane_room)),
+                   vb = _mm_set1_ps(static_cast<float>(plane_b)), lo = _mm_set1_ps(b[2]), hi = _mm_set1_ps(b[3]),
+                   zero = _mm_setzero_ps(), dx2 = _mm_set1_ps(static_cast<float>(dx * dx)),
+                   rch2 = _mm_set1_ps(static_cast<float>(rch * rch * (1.0 + 1.0e-6) + 1.0e-6)),
+                   vz = _mm_set1_ps(zmax), pp = _mm_set1_ps(static_cast<float>(p * p)),
+                   vrr = _mm_set1_ps(q.r), vrr2 = _mm_set1_ps(static_cast<float>(rr * rr)),
+                   vcut = _mm_set1_ps(static_cast<float>((torus ? 0.0 : 0.000004) + cut_room)),
+                   vroom = _mm_set1_ps(static_cast<float>(cand_room(zmax, c.rho) +
+                                                          1.0e-6 * (1.0 + std::fabs(static_cast<double>(zmax)) + p)));
+      const __m128i last = _mm_set1_epi32(u1), step = _mm_set_epi32(3, 2, 1, 0);
+      for (; u <= u1; u += 4) {
+        const __m128 y = _mm_loadu_ps(yu.data() + u), hv = _mm_loadu_ps(h + u);
+        const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(u), step), last));
+        const __m128 above = _mm_cmpgt_ps(_mm_add_ps(va, _mm_mul_ps(vb, y)), hv);
+        const __m128 dy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, y), _mm_sub_ps(y, hi)), zero);
+        const __m128 d2 = _mm_add_ps(dx2, _mm_mul_ps(dy, dy));
+        const __m128 near = _mm_cmplt_ps(d2, rch2);
+        __m128 cut;
+        if (torus) {
+          const __m128 w = _mm_sub_ps(_mm_sqrt_ps(d2), vrr);
+          const __m128 inner = _mm_cmple_ps(d2, vrr2);
+          cut = _mm_add_ps(_mm_andnot_ps(inner, _mm_sub_ps(pp, _mm_mul_ps(w, w))), _mm_and_ps(inner, pp));
+          cut = _mm_add_ps(cut, vcut);
+        } else {
+          cut = _mm_add_ps(_mm_sub_ps(pp, d2), vcut);
+        }
+        const __m128 bound = _mm_add_ps(_mm_add_ps(vz, _mm_sqrt_ps(_mm_max_ps(cut, zero))), vroom);
+        const __m128 hit = _mm_andnot_ps(past, _mm_and_ps(_mm_and_ps(above, near), _mm_cmpgt_ps(bound, hv)));
+        if (_mm_movemask_ps(hit) != 0) {
           lifts = true;
           break;
         }
