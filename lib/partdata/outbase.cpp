@@ -3161,6 +3161,12 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
                cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
   const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
+  // The cut of the cells' bound in floats, raised beyond their roundings.
+  const double rho_p = rho_max, rr_d = q.r;
+  const float rho_pp = static_cast<float>(rho_p * rho_p), rr2_f = static_cast<float>(rr_d * rr_d),
+              reach2_f = static_cast<float>(reach_max * reach_max * (1.0 + 1.0e-6) + 1.0e-6),
+              cell_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + rho_p * rho_p) +
+                                            1.0e-6 * (1.0 + rho_p * rho_p + (reach_max + rr_d) * (reach_max + rr_d)));
   std::vector<CellCursor>& cells = piece_cells;
   std::vector<float>& room = piece_room;
   cells.clear();
@@ -3199,23 +3205,36 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         int u = cc.u0;
 #if defined(__SSE2__)
         {
-          // Two samples at a time, with the arithmetic of the loop below.
-          const __m128d lo = _mm_set1_pd(ylo), hi = _mm_set1_pd(yhi), dx2 = _mm_set1_pd(dx * dx),
-                        reach2 = _mm_set1_pd(reach_max * reach_max);
-          const __m128 scale = _mm_set1_ps(1.000001f), add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
-          for (; u + 1 <= cc.u1; u += 2) {
-            const __m128d dy = gap2(lo, hi, load2(yu.data() + u));
-            const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
-            const __m128d in = _mm_cmplt_pd(d2, reach2);
-            const __m128 root = _mm_add_ps(
-                _mm_mul_ps(_mm_sqrt_ps(_mm_cvtpd_ps(_mm_max_pd(cand_cut2(rho_max, q.r, d2), _mm_setzero_pd()))), scale),
-                add);
-            // The two lanes of the mask as the first two of four.
-            const __m128 mask = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(in), _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128 b = _mm_or_ps(_mm_and_ps(mask, root), _mm_andnot_ps(mask, out));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(&room[used + static_cast<std::size_t>(u - cc.u0)]),
-                             _mm_castps_si128(b));
-            any = any || _mm_movemask_pd(in) != 0;
+          // Four samples at a time in floats, each distance taken a little
+          // short and each cut raised beyond the floats' roundings (as the
+          // lift test of a facet): a bound at least the one below.
+          const float flo = std::nextafter(static_cast<float>(ylo), -kInf),
+                      fhi = std::nextafter(static_cast<float>(yhi), kInf);
+          const __m128 lo = _mm_set1_ps(flo), hi = _mm_set1_ps(fhi), zero = _mm_setzero_ps(),
+                       dx2 = _mm_set1_ps(static_cast<float>(dx * dx)), shorter = _mm_set1_ps(1.0f - 1.0e-6f),
+                       reach2 = _mm_set1_ps(reach2_f), pp = _mm_set1_ps(rho_pp), vrr = _mm_set1_ps(q.r),
+                       vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(cell_cut), scale = _mm_set1_ps(1.000001f),
+                       add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
+          const __m128i last = _mm_set1_epi32(cc.u1), step = _mm_set_epi32(3, 2, 1, 0);
+          for (; u <= cc.u1; u += 4) {
+            const __m128 y = _mm_loadu_ps(yu.data() + u);
+            const __m128 dy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, y), _mm_sub_ps(y, hi)), zero);
+            const __m128 d2 = _mm_mul_ps(_mm_add_ps(dx2, _mm_mul_ps(dy, dy)), shorter);
+            const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(u), step), last));
+            const __m128 in = _mm_andnot_ps(past, _mm_cmplt_ps(d2, reach2));
+            __m128 cut;
+            if (torus) {
+              const __m128 w = _mm_sub_ps(_mm_sqrt_ps(d2), vrr);
+              const __m128 inner = _mm_cmple_ps(d2, vrr2);
+              cut = _mm_add_ps(_mm_add_ps(_mm_andnot_ps(inner, _mm_sub_ps(pp, _mm_mul_ps(w, w))), _mm_and_ps(inner, pp)),
+                               vcut);
+            } else {
+              cut = _mm_add_ps(_mm_sub_ps(pp, d2), vcut);
+            }
+            const __m128 root = _mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_max_ps(cut, zero)), scale), add);
+            _mm_storeu_ps(&room[used + static_cast<std::size_t>(u - cc.u0)],
+                          _mm_or_ps(_mm_and_ps(in, root), _mm_andnot_ps(in, out)));
+            any = any || _mm_movemask_ps(in) != 0;
           }
         }
 #endif
