@@ -3053,6 +3053,28 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return true;
   };
+  // The cut of the cells' bound in floats, raised beyond their roundings.
+  const double rho_p = rho_max, rr_d = q.r;
+  const float rho_pp = static_cast<float>(rho_p * rho_p), rr2_f = static_cast<float>(rr_d * rr_d),
+              reach2_f = static_cast<float>(reach_max * reach_max * (1.0 + 1.0e-6) + 1.0e-6),
+              cell_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + rho_p * rho_p) +
+                                            1.0e-6 * (1.0 + rho_p * rho_p + (reach_max + rr_d) * (reach_max + rr_d)));
+  // What the lift test of a facet takes of its sphere's radius rho (the
+  // entries mostly share one): the reach (beyond this distance from the axis
+  // no sample of the facet reaches it) and, in floats, its square, rho^2 and
+  // the room of the cut.
+  float lift_rho = 0.0f, lift_rch2 = 0.0f, lift_pp = 0.0f, lift_cut = 0.0f;
+  double lift_rch = 0.0;
+  auto set_lift = [&](float rho) {
+    const double p = rho, rr = q.r;
+    lift_rho = rho;
+    lift_rch = static_cast<double>(torus ? rho + q.r : rho) + 0.001;
+    lift_rch2 = static_cast<float>(lift_rch * lift_rch * (1.0 + 1.0e-6) + 1.0e-6);
+    lift_pp = static_cast<float>(p * p);
+    lift_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + p * p) +
+                                  1.0e-6 * (1.0 + p * p + (lift_rch + rr) * (lift_rch + rr)));
+  };
+  set_lift(0.0f);
   auto take = [&](const PieceHead& hd) {
     if (g.active[static_cast<std::size_t>(hd.entry)] != stamp) return true;
     if (hd.pt < 0) return false;
@@ -3064,8 +3086,8 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     facet_query_box(hd.box, q.m, rot, tol, b);
     if (b[1] < c.wxl || b[0] > c.wxh || b[3] < c.wyl || b[2] > c.wyh) return true;
     const double dx = std::max(0.0, std::max(static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])));
-    // Beyond this distance from the axis no sample of the facet reaches it.
-    const double rch = static_cast<double>(torus ? c.rho + q.r : c.rho) + 0.001;
+    if (!same_bits(c.rho, lift_rho)) set_lift(c.rho);
+    const double rch = lift_rch;
     if (!(dx < rch)) return true;
     int u0, u1;
     piece_range(static_cast<double>(b[2]) - rch, static_cast<double>(b[3]) + rch, &u0, &u1);
@@ -3095,16 +3117,13 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       // (the cut by 1e-6 of its terms, the sum by 1e-6 of its parts; the plane
       // and the reach likewise). Where the bound exceeds a height, so does
       // this one: a facet it leaves cannot lift one.
-      const double p = c.rho, rr = q.r;
-      const double cut_room = 1.0e-5 * (1.0 + p * p) + 1.0e-6 * (1.0 + p * p + (rch + rr) * (rch + rr));
+      const double p = c.rho;
       const double plane_room = 1.0e-6 * (1.0 + std::fabs(plane_a) + std::fabs(plane_b) * piece_ymax);
       const __m128 va = _mm_set1_ps(static_cast<float>(plane_a + plane_room)),
                    vb = _mm_set1_ps(static_cast<float>(plane_b)), lo = _mm_set1_ps(b[2]), hi = _mm_set1_ps(b[3]),
                    zero = _mm_setzero_ps(), dx2 = _mm_set1_ps(static_cast<float>(dx * dx)),
-                   rch2 = _mm_set1_ps(static_cast<float>(rch * rch * (1.0 + 1.0e-6) + 1.0e-6)),
-                   vz = _mm_set1_ps(zmax), pp = _mm_set1_ps(static_cast<float>(p * p)),
-                   vrr = _mm_set1_ps(q.r), vrr2 = _mm_set1_ps(static_cast<float>(rr * rr)),
-                   vcut = _mm_set1_ps(static_cast<float>((torus ? 0.0 : 0.000004) + cut_room)),
+                   rch2 = _mm_set1_ps(lift_rch2), vz = _mm_set1_ps(zmax), pp = _mm_set1_ps(lift_pp),
+                   vrr = _mm_set1_ps(q.r), vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(lift_cut),
                    vroom = _mm_set1_ps(static_cast<float>(cand_room(zmax, c.rho) +
                                                           1.0e-6 * (1.0 + std::fabs(static_cast<double>(zmax)) + p)));
       const __m128i last = _mm_set1_epi32(u1), step = _mm_set_epi32(3, 2, 1, 0);
@@ -3161,12 +3180,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
                cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
   const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
-  // The cut of the cells' bound in floats, raised beyond their roundings.
-  const double rho_p = rho_max, rr_d = q.r;
-  const float rho_pp = static_cast<float>(rho_p * rho_p), rr2_f = static_cast<float>(rr_d * rr_d),
-              reach2_f = static_cast<float>(reach_max * reach_max * (1.0 + 1.0e-6) + 1.0e-6),
-              cell_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + rho_p * rho_p) +
-                                            1.0e-6 * (1.0 + rho_p * rho_p + (reach_max + rr_d) * (reach_max + rr_d)));
   std::vector<CellCursor>& cells = piece_cells;
   std::vector<float>& room = piece_room;
   cells.clear();
