@@ -281,7 +281,7 @@ void query_shift(const Query& q, bool rot, const EntryCtx& c, const float* fn, f
 // (dx^2 at most reach2) of the plane X = qx, in order of k: emit(y, z, dx)
 // for each. Four samples at a time, with the arithmetic of one. With
 // repeat, the last sample is left out when its x, y and z are those three
-// floats bit for bit.
+// floats bit for bit, none of them -0.
 struct SampleWindow {
   float wxl, wxh, wyl, wyh, qx, reach2;
 };
@@ -340,7 +340,11 @@ inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, flo
   if (repeat) {
     const float t = 1.0f;  // ns / ns
     const float sx = px + t * dx, sy = py + t * dy, sz = pz + t * dz;
-    if (same_bits(sx, repeat[0]) && same_bits(sy, repeat[1]) && same_bits(sz, repeat[2])) return true;
+    const auto minus_zero = [](float v) { return std::bit_cast<std::uint32_t>(v) == 0x80000000u; };
+    if (same_bits(sx, repeat[0]) && same_bits(sy, repeat[1]) && same_bits(sz, repeat[2]) &&
+        !(minus_zero(sx) || minus_zero(sy) || minus_zero(sz))) {
+      return true;
+    }
     if (!(sx >= w.wxl && sx <= w.wxh && sy >= w.wyl && sy <= w.wyh)) return true;
     const float ddx = sx - w.qx;
     if (!(ddx * ddx <= w.reach2)) return true;
@@ -352,9 +356,9 @@ inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, flo
 // The samples of every edge of a facet (points in the query frame) that
 // reaches the entry's window in X, as the tables take them: emit(y, z, dx)
 // for each, within reach of the plane X = qx. False when emit stops.
-// With once, an edge's last sample is left out when it repeats the first of
-// the next edge that is sampled (the first after the last edge): emit sees
-// it there, as often as emit needs to.
+// With once (finite points only), an edge's last sample is left out when it
+// repeats the first of the next edge that is sampled (the first after the
+// last edge): emit sees it there, as often as emit needs to.
 template <bool once = false, class Emit>
 inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const float* pts, int count,
                                Emit&& emit) {
@@ -372,18 +376,12 @@ inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const f
     const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
     const int ns = edge_intervals(len, c.spacing);
     if constexpr (once) {
-      // The first sample of the next edge, as sample_edge makes it (t = 0).
-      // An edge left out for its x gives no sample at these floats either.
+      // The first sample of the next edge is its first point np + 0 * d: np
+      // itself for finite points, but for a -0 that may turn +0 (which
+      // sample_edge does not take for a repeat). An edge left out for its x
+      // gives no sample at these floats either.
       const float* np = i + 2 < count ? s : pts;
-      float first[3];
-      const float* repeat = nullptr;
-      if (sampled(np)) {
-        first[0] = np[0] + 0.0f * (np[3] - np[0]);
-        first[1] = np[1] + 0.0f * (np[4] - np[1]);
-        first[2] = np[2] + 0.0f * (np[5] - np[2]);
-        repeat = first;
-      }
-      if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit, repeat)) return false;
+      if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit, sampled(np) ? np : nullptr)) return false;
     } else {
       if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit)) return false;
     }
