@@ -2498,10 +2498,9 @@ bool piece_section(const Query& q, const EntryCtx& c, const float* b, const floa
   float sh[3];
   query_shift(q, rot, c, fn, sh);
   if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) return true;
-  float n[3];
-  turn_facet(q, rot, pt, count, fn, n);
+  // The shift of the turned normal is sh already.
+  turn_points(q, rot, pt, count);
   if (!edge_reaches_window(facet_buf, count, c)) return true;
-  offset_shift(n, c.e, q.a, q.r, sh);
   shift_into_buffer(facet_buf, count, sh);
   int np = 0;
   if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
