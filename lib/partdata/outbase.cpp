@@ -18,6 +18,7 @@
 #endif
 
 #include "partdata/libbase.h"
+#include "platform/platform.h"
 #include "partdata/reperef.h"
 #include "partdata/reperes.h"
 #include "recio/recio.h"
@@ -587,34 +588,35 @@ struct Grid {
 
   std::vector<CEntry> entries;
   std::vector<EntryDisc> discs;  // of each entry
-  std::vector<CFacet> facets;
-  std::vector<float> pts;
+  // The large tables a query reads at random (see platform::LargeVector).
+  platform::LargeVector<CFacet> facets;
+  platform::LargeVector<float> pts;
   float tol = 0.01f;
   float hmax = 0.0f;  // largest horizontal length of a grid facet's normal
 
   float x0 = 0, y0 = 0, cell = 1;
   int nx = 0, ny = 0;
-  std::vector<int> start;   // CSR: cells' first entries in refs (nx * ny + 1)
-  std::vector<CRef> refs;
+  platform::LargeVector<int> start;   // CSR: cells' first entries in refs (nx * ny + 1)
+  platform::LargeVector<CRef> refs;
   // The first cells of each ref's facet (x | y << 16), side by side: what a
   // query reads of every ref it passes.
-  std::vector<std::uint32_t> first_cells;
+  platform::LargeVector<std::uint32_t> first_cells;
   std::vector<int> always;  // big and wild facets, ascending
   // What a point query reads of each ref it passes, side by side (the
   // cells' order): the highest point, the first cells and the box.
-  std::vector<RefHead> heads;
+  platform::LargeVector<RefHead> heads;
   // Of each cell: the union of its refs' boxes (an empty cell holds inf,
   // -inf), so that no ref of the cell lies nearer a point, and its first
   // ref's highest point.
-  std::vector<CellHead> cell_heads;
+  platform::LargeVector<CellHead> cell_heads;
   // The same facets listed once each, in the cell of their box's centre,
   // highest first, for profile pieces (made by their first piece): their
   // heads, each cell's union of boxes and highest point, and how far a box
   // reaches beyond its centre at most.
   bool centre_built = false;
-  std::vector<int> centre_start;
-  std::vector<PieceHead> centre_heads, always_heads;
-  std::vector<CellHead> centre_cells;
+  platform::LargeVector<int> centre_start;
+  platform::LargeVector<PieceHead> centre_heads, always_heads;
+  platform::LargeVector<CellHead> centre_cells;
   float centre_reach = 0;
 
   // Per-query work areas (kept between queries).
@@ -683,8 +685,8 @@ constexpr int kBigEntryCells = 64;
 // place (ncells + 1 values), size(n) is told the number of places, and
 // place(i, c, at) fills each place of item i, the items ascending within
 // each cell.
-template <class CellsOf, class Size, class Place>
-void list_in_cells(std::size_t items, int nx, std::size_t ncells, std::vector<int>& start, CellsOf&& cells_of,
+template <class Starts, class CellsOf, class Size, class Place>
+void list_in_cells(std::size_t items, int nx, std::size_t ncells, Starts& start, CellsOf&& cells_of,
                    Size&& size, Place&& place) {
   start.assign(ncells + 1, 0);
   int c[4];
@@ -2127,11 +2129,11 @@ struct ToolGrid {
   bool built = false;
   unsigned grid_id = 0;
   float a = 0, r = 0;
-  std::vector<float> obox;           // offset box of each facet (4 floats; grid facets)
-  std::vector<int> start, ids;       // facets whose offset box meets each cell
-  std::vector<float> id_box;         // the offset box of each of ids, side by side
-  std::vector<int> always;           // facets whose offset box covers many cells
-  std::vector<double> cell_samples;  // samples the refs of each cell can give at most
+  platform::LargeVector<float> obox;           // offset box of each facet (4 floats; grid facets)
+  platform::LargeVector<int> start, ids;       // facets whose offset box meets each cell
+  platform::LargeVector<float> id_box;         // the offset box of each of ids, side by side
+  std::vector<int> always;                     // facets whose offset box covers many cells
+  platform::LargeVector<double> cell_samples;  // samples the refs of each cell can give at most
   double always_samples = 0;
 };
 // A few tools at once, so that queries with a few extra radii in turn do not
@@ -3292,7 +3294,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return false;
   };
-  const std::vector<PieceHead>& heads = g.centre_heads;
+  const auto& heads = g.centre_heads;
   auto may_lift = [&](const CellCursor& cc) {
     return may_lift_from(cc, heads[static_cast<std::size_t>(cc.j)].zmax);
   };
