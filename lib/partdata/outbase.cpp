@@ -1324,6 +1324,10 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
   const bool turn = rot && std::fabs(ma * ma + mb * mb - 1) < 1e-5 &&
                     std::fabs(mc * mc + md * md - 1) < 1e-5 && std::fabs(ma * mc + mb * md) < 1e-5;
+  // A turning about Z keeps z as it is (and so the corners an entry's box
+  // takes).
+  const bool about_z = turn && q.m[2] == 0.0f && q.m[5] == 0.0f && q.m[6] == 0.0f && q.m[7] == 0.0f &&
+                       q.m[8] == 1.0f;
   // The windows of every entry lie in these (base_ext bounds every ext that
   // is a number; the room covers the rounding of the windows).
   const double wroom = 1.0e-5 * (1.0 + std::fabs(q.xlow) + std::fabs(q.xhigh) + std::fabs(q.ylow) +
@@ -1339,32 +1343,45 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   for (std::size_t k = 0; k < tested; ++k) {
     const std::size_t i = picked ? static_cast<std::size_t>(g.epick[k]) : k;
     const EntryDisc& d = g.discs[i];
-    float box[4];
+    EntryCtx c;
+    bool counts = false;  // known to count without its box
     if (turn && std::isfinite(d.rad)) {
       // First against the windows widened by the largest ext.
       const double px = ma * d.cx + mb * d.cy, py = mc * d.cx + md * d.cy;
-      if (wide_ok) {
-        // The box without rotation turned.
-        const double bx = ma * d.ox + mb * d.oy, by = mc * d.ox + md * d.oy;
-        const double ax = std::fabs(ma) * d.hx + std::fabs(mb) * d.hy + d.room,
-                     ay = std::fabs(mc) * d.hx + std::fabs(md) * d.hy + d.room;
-        if (bx + ax < wx0 || bx - ax > wx1 || by + ay < wy0 || by - ay > wy1) continue;
+      // The box without rotation turned.
+      const double bx = ma * d.ox + mb * d.oy, by = mc * d.ox + md * d.oy;
+      const double ax = std::fabs(ma) * d.hx + std::fabs(mb) * d.hy, ay = std::fabs(mc) * d.hx + std::fabs(md) * d.hy;
+      if (wide_ok && (bx + ax + d.room < wx0 || bx - ax - d.room > wx1 || by + ay + d.room < wy0 ||
+                      by - ay - d.room > wy1)) {
+        continue;
       }
-      EntryCtx c = g.base[i];
+      c = g.base[i];
       entry_window(q, &c);
       const double ex = std::max({static_cast<double>(c.wxl) - px, 0.0, px - c.wxh});
       const double ey = std::max({static_cast<double>(c.wyl) - py, 0.0, py - c.wyh});
       if (ex * ex + ey * ey > static_cast<double>(d.rad) * d.rad) continue;
+      if (about_z) {
+        // Turned about Z, the entry's box in the query frame is the box
+        // without rotation turned, but for the roundings of its corners, far
+        // within the room: where that tells, the box is not needed.
+        const double r = d.room;
+        if (bx + ax + r < c.wxl || bx - ax - r > c.wxh || by + ay + r < c.wyl || by - ay - r > c.wyh) continue;
+        counts = bx + ax - r >= c.wxl && bx - ax + r <= c.wxh && by + ay - r >= c.wyl && by - ay + r <= c.wyh;
+      }
+    } else {
+      c = g.base[i];
+      entry_window(q, &c);
     }
     const CEntry& ce = g.entries[i];
-    if (rot) {
-      query_box(ce.corners, ce.zraw, q.m, box);
-    } else {
-      std::memcpy(box, ce.box_plain, sizeof box);
+    if (!counts) {
+      float box[4];
+      if (rot) {
+        query_box(ce.corners, ce.zraw, q.m, box);
+      } else {
+        std::memcpy(box, ce.box_plain, sizeof box);
+      }
+      if (!entry_counts(c, box)) continue;
     }
-    EntryCtx c = g.base[i];
-    entry_window(q, &c);
-    if (!entry_counts(c, box)) continue;
     g.active[i] = stamp;
     g.marked.push_back(static_cast<int>(i));
     g.ctx[i] = c;
