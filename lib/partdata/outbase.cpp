@@ -2800,7 +2800,9 @@ class SeenSamples {
     std::memcpy(&k[1], &z, 4);
     std::memcpy(&k[2], &d, 4);
     std::memcpy(&k[3], &rho, 4);
-    const std::uint32_t h = k[0] * 0x9E3779B1u ^ k[1] * 0x85EBCA77u ^ k[2] * 0xC2B2AE3Du ^ k[3] * 0x27D4EB2Fu;
+    // By y and z: samples that share both are rare, and the whole key tells
+    // them apart.
+    const std::uint32_t h = k[0] * 0x9E3779B1u ^ k[1] * 0x85EBCA77u;
     for (std::uint32_t i = 0; i < kProbes; ++i) {
       Slot& s = slots_[((h >> shift_) + i) & (kSlots - 1)];
       if (s.stamp != stamp_) {
