@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #endif
 
 #include "partdata/libbase.h"
+#include "platform/platform.h"
 #include "partdata/reperef.h"
 #include "partdata/reperes.h"
 #include "recio/recio.h"
@@ -127,26 +129,45 @@ int edge_intervals(float len, float spacing) {
   return static_cast<int>(n) + 1;
 }
 
+// lb_rotate of count points, each as one vector of its three results:
+// the same products and sums in the same order.
+inline void rotate_points(const float* m, const float* src, int count, float* out) {
+#if defined(__SSE2__)
+  const __m128 c0 = _mm_setr_ps(m[0], m[3], m[6], 0.0f), c1 = _mm_setr_ps(m[1], m[4], m[7], 0.0f),
+               c2 = _mm_setr_ps(m[2], m[5], m[8], 0.0f);
+  for (int i = 0; i < count; ++i) {
+    const float* p = src + 3 * i;
+    float* o = out + 3 * i;
+    const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_set1_ps(p[0])), _mm_mul_ps(c1, _mm_set1_ps(p[1]))),
+                                _mm_mul_ps(c2, _mm_set1_ps(p[2])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_castps_si128(r));
+    _mm_store_ss(o + 2, _mm_movehl_ps(r, r));
+  }
+#else
+  for (int i = 0; i < count; ++i) lb_rotate(m, src + 3 * i, out + 3 * i);
+#endif
+}
+
 // The entry box in the query frame (x low, x high, y low, y high), from the
 // frame-1 box and its corners in the calculation frame.
 void query_box(const float* corners_calc, const float* zraw, const float* m, float* box) {
   float t[8][3];
   const bool rot = !no_rotation(m);
-  auto corner = [&](int i) {
+  auto corners = [&](int i) {
     if (rot) {
-      lb_rotate(m, corners_calc + 3 * i, t[i]);
+      rotate_points(m, corners_calc + 3 * i, 4, t[i]);
     } else {
-      std::memcpy(t[i], corners_calc + 3 * i, sizeof t[i]);
+      std::memcpy(t[i], corners_calc + 3 * i, 4 * sizeof t[i]);
     }
   };
   int used = 4;
   bool moved = false;
+  corners(0);
   for (int i = 0; i < 4; ++i) {
-    corner(i);
     if (std::fabs(t[i][2] - zraw[i]) > 0.001f) moved = true;
   }
   if (moved) {
-    for (int i = 4; i < 8; ++i) corner(i);
+    corners(4);
     used = 8;
   }
   box[0] = box[1] = t[0][0];
@@ -259,49 +280,57 @@ void query_shift(const Query& q, bool rot, const EntryCtx& c, const float* fn, f
 // The samples k = 0 .. ns of the edge from (px, py, pz) along (dx, dy, dz)
 // that lie in the window (x low, x high, y low, y high) and within reach
 // (dx^2 at most reach2) of the plane X = qx, in order of k: emit(y, z, dx)
-// for each. Four samples at a time, with the arithmetic of one.
+// for each. Four samples at a time, with the arithmetic of one. With
+// repeat, the last sample is left out when its x, y and z are those three
+// floats bit for bit, none of them -0.
 struct SampleWindow {
   float wxl, wxh, wyl, wyh, qx, reach2;
 };
 
+inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
 template <class Emit>
 inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, float dx, float dy,
-                        float dz, int ns, Emit&& emit) {
+                        float dz, int ns, Emit&& emit, const float* repeat = nullptr) {
   const float fns = static_cast<float>(ns);
+  const int last = repeat ? ns - 1 : ns;
   int k = 0;
 #if defined(__SSE2__)
-  const __m128 vfns = _mm_set1_ps(fns), vpx = _mm_set1_ps(px), vpy = _mm_set1_ps(py),
-               vpz = _mm_set1_ps(pz), vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy),
-               vdz = _mm_set1_ps(dz), wxl = _mm_set1_ps(w.wxl), wxh = _mm_set1_ps(w.wxh),
-               wyl = _mm_set1_ps(w.wyl), wyh = _mm_set1_ps(w.wyh), vqx = _mm_set1_ps(w.qx),
-               vr2 = _mm_set1_ps(w.reach2);
-  for (; k + 3 <= ns; k += 4) {
-    const __m128 kv = _mm_set_ps(static_cast<float>(k + 3), static_cast<float>(k + 2),
-                                 static_cast<float>(k + 1), static_cast<float>(k));
-    const __m128 t = _mm_div_ps(kv, vfns);
-    const __m128 sx = _mm_add_ps(vpx, _mm_mul_ps(t, vdx));
-    const __m128 sy = _mm_add_ps(vpy, _mm_mul_ps(t, vdy));
-    const __m128 ddx = _mm_sub_ps(sx, vqx);
-    const __m128 in = _mm_and_ps(
-        _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sx, wxl), _mm_cmple_ps(sx, wxh)),
-                   _mm_and_ps(_mm_cmpge_ps(sy, wyl), _mm_cmple_ps(sy, wyh))),
-        _mm_cmple_ps(_mm_mul_ps(ddx, ddx), vr2));
-    int mask = _mm_movemask_ps(in);
-    if (mask == 0) continue;
-    const __m128 sz = _mm_add_ps(vpz, _mm_mul_ps(t, vdz));
-    alignas(16) float ay[4], az[4], ad[4];
-    _mm_store_ps(ay, sy);
-    _mm_store_ps(az, sz);
-    _mm_store_ps(ad, ddx);
-    for (int l = 0; l < 4; ++l) {
-      if ((mask >> l) & 1) {
-        if (!emit(ay[l], az[l], ad[l])) return false;
+  if (last >= 3) {
+    const __m128 vfns = _mm_set1_ps(fns), vpx = _mm_set1_ps(px), vpy = _mm_set1_ps(py),
+                 vpz = _mm_set1_ps(pz), vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy),
+                 vdz = _mm_set1_ps(dz), wxl = _mm_set1_ps(w.wxl), wxh = _mm_set1_ps(w.wxh),
+                 wyl = _mm_set1_ps(w.wyl), wyh = _mm_set1_ps(w.wyh), vqx = _mm_set1_ps(w.qx),
+                 vr2 = _mm_set1_ps(w.reach2);
+    for (; k + 3 <= last; k += 4) {
+      const __m128 kv = _mm_set_ps(static_cast<float>(k + 3), static_cast<float>(k + 2),
+                                   static_cast<float>(k + 1), static_cast<float>(k));
+      const __m128 t = _mm_div_ps(kv, vfns);
+      const __m128 sx = _mm_add_ps(vpx, _mm_mul_ps(t, vdx));
+      const __m128 sy = _mm_add_ps(vpy, _mm_mul_ps(t, vdy));
+      const __m128 ddx = _mm_sub_ps(sx, vqx);
+      const __m128 in = _mm_and_ps(
+          _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(sx, wxl), _mm_cmple_ps(sx, wxh)),
+                     _mm_and_ps(_mm_cmpge_ps(sy, wyl), _mm_cmple_ps(sy, wyh))),
+          _mm_cmple_ps(_mm_mul_ps(ddx, ddx), vr2));
+      int mask = _mm_movemask_ps(in);
+      if (mask == 0) continue;
+      const __m128 sz = _mm_add_ps(vpz, _mm_mul_ps(t, vdz));
+      alignas(16) float ay[4], az[4], ad[4];
+      _mm_store_ps(ay, sy);
+      _mm_store_ps(az, sz);
+      _mm_store_ps(ad, ddx);
+      for (int l = 0; l < 4; ++l) {
+        if ((mask >> l) & 1) {
+          if (!emit(ay[l], az[l], ad[l])) return false;
+        }
       }
     }
   }
 #endif
-  for (; k <= ns; ++k) {
-    const float t = static_cast<float>(k) / fns;
+  for (; k <= last; ++k) {
+    // k / ns, which is 0 exactly for k = 0 (ns is 1 at least).
+    const float t = k == 0 ? 0.0f : static_cast<float>(k) / fns;
     const float sx = px + t * dx;
     const float sy = py + t * dy;
     if (!(sx >= w.wxl && sx <= w.wxh && sy >= w.wyl && sy <= w.wyh)) continue;
@@ -309,16 +338,33 @@ inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, flo
     if (!(ddx * ddx <= w.reach2)) continue;
     if (!emit(sy, pz + t * dz, ddx)) return false;
   }
+  if (repeat) {
+    const float t = 1.0f;  // ns / ns
+    const float sx = px + t * dx, sy = py + t * dy, sz = pz + t * dz;
+    const auto minus_zero = [](float v) { return std::bit_cast<std::uint32_t>(v) == 0x80000000u; };
+    if (same_bits(sx, repeat[0]) && same_bits(sy, repeat[1]) && same_bits(sz, repeat[2]) &&
+        !(minus_zero(sx) || minus_zero(sy) || minus_zero(sz))) {
+      return true;
+    }
+    if (!(sx >= w.wxl && sx <= w.wxh && sy >= w.wyl && sy <= w.wyh)) return true;
+    const float ddx = sx - w.qx;
+    if (!(ddx * ddx <= w.reach2)) return true;
+    if (!emit(sy, sz, ddx)) return false;
+  }
   return true;
 }
 
 // The samples of every edge of a facet (points in the query frame) that
 // reaches the entry's window in X, as the tables take them: emit(y, z, dx)
 // for each, within reach of the plane X = qx. False when emit stops.
-template <class Emit>
+// With once (finite points only), an edge's last sample is left out when it
+// repeats the first of the next edge that is sampled (the first after the
+// last edge): emit sees it there, as often as emit needs to.
+template <bool once = false, class Emit>
 inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const float* pts, int count,
                                Emit&& emit) {
   const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, qx, reach * reach};
+  auto sampled = [&](const float* p) { return !(p[0] > LB_UNDEFINED || p[3] > LB_UNDEFINED); };
   for (int i = 0; i + 1 < count; ++i) {
     const float* p = pts + 3 * i;
     const float* s = p + 3;
@@ -329,7 +375,17 @@ inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const f
     const float py = p[1], pz = p[2];
     const float ex = sx0 - px, ey = s[1] - py, ez = s[2] - pz;
     const float len = std::sqrt(ex * ex + ey * ey + ez * ez);
-    if (!sample_edge(win, px, py, pz, ex, ey, ez, edge_intervals(len, c.spacing), emit)) return false;
+    const int ns = edge_intervals(len, c.spacing);
+    if constexpr (once) {
+      // The first sample of the next edge is its first point np + 0 * d: np
+      // itself for finite points, but for a -0 that may turn +0 (which
+      // sample_edge does not take for a repeat). An edge left out for its x
+      // gives no sample at these floats either.
+      const float* np = i + 2 < count ? s : pts;
+      if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit, sampled(np) ? np : nullptr)) return false;
+    } else {
+      if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit)) return false;
+    }
   }
   return true;
 }
@@ -532,34 +588,35 @@ struct Grid {
 
   std::vector<CEntry> entries;
   std::vector<EntryDisc> discs;  // of each entry
-  std::vector<CFacet> facets;
-  std::vector<float> pts;
+  // The large tables a query reads at random (see platform::LargeVector).
+  platform::LargeVector<CFacet> facets;
+  platform::LargeVector<float> pts;
   float tol = 0.01f;
   float hmax = 0.0f;  // largest horizontal length of a grid facet's normal
 
   float x0 = 0, y0 = 0, cell = 1;
   int nx = 0, ny = 0;
-  std::vector<int> start;   // CSR: cells' first entries in refs (nx * ny + 1)
-  std::vector<CRef> refs;
+  platform::LargeVector<int> start;   // CSR: cells' first entries in refs (nx * ny + 1)
+  platform::LargeVector<CRef> refs;
   // The first cells of each ref's facet (x | y << 16), side by side: what a
   // query reads of every ref it passes.
-  std::vector<std::uint32_t> first_cells;
+  platform::LargeVector<std::uint32_t> first_cells;
   std::vector<int> always;  // big and wild facets, ascending
   // What a point query reads of each ref it passes, side by side (the
   // cells' order): the highest point, the first cells and the box.
-  std::vector<RefHead> heads;
+  platform::LargeVector<RefHead> heads;
   // Of each cell: the union of its refs' boxes (an empty cell holds inf,
   // -inf), so that no ref of the cell lies nearer a point, and its first
   // ref's highest point.
-  std::vector<CellHead> cell_heads;
+  platform::LargeVector<CellHead> cell_heads;
   // The same facets listed once each, in the cell of their box's centre,
   // highest first, for profile pieces (made by their first piece): their
   // heads, each cell's union of boxes and highest point, and how far a box
   // reaches beyond its centre at most.
   bool centre_built = false;
-  std::vector<int> centre_start;
-  std::vector<PieceHead> centre_heads, always_heads;
-  std::vector<CellHead> centre_cells;
+  platform::LargeVector<int> centre_start;
+  platform::LargeVector<PieceHead> centre_heads, always_heads;
+  platform::LargeVector<CellHead> centre_cells;
   float centre_reach = 0;
 
   // Per-query work areas (kept between queries).
@@ -628,8 +685,8 @@ constexpr int kBigEntryCells = 64;
 // place (ncells + 1 values), size(n) is told the number of places, and
 // place(i, c, at) fills each place of item i, the items ascending within
 // each cell.
-template <class CellsOf, class Size, class Place>
-void list_in_cells(std::size_t items, int nx, std::size_t ncells, std::vector<int>& start, CellsOf&& cells_of,
+template <class Starts, class CellsOf, class Size, class Place>
+void list_in_cells(std::size_t items, int nx, std::size_t ncells, Starts& start, CellsOf&& cells_of,
                    Size&& size, Place&& place) {
   start.assign(ncells + 1, 0);
   int c[4];
@@ -1267,6 +1324,10 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
   const bool turn = rot && std::fabs(ma * ma + mb * mb - 1) < 1e-5 &&
                     std::fabs(mc * mc + md * md - 1) < 1e-5 && std::fabs(ma * mc + mb * md) < 1e-5;
+  // A turning about Z keeps z as it is (and so the corners an entry's box
+  // takes).
+  const bool about_z = turn && q.m[2] == 0.0f && q.m[5] == 0.0f && q.m[6] == 0.0f && q.m[7] == 0.0f &&
+                       q.m[8] == 1.0f;
   // The windows of every entry lie in these (base_ext bounds every ext that
   // is a number; the room covers the rounding of the windows).
   const double wroom = 1.0e-5 * (1.0 + std::fabs(q.xlow) + std::fabs(q.xhigh) + std::fabs(q.ylow) +
@@ -1282,32 +1343,45 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
   for (std::size_t k = 0; k < tested; ++k) {
     const std::size_t i = picked ? static_cast<std::size_t>(g.epick[k]) : k;
     const EntryDisc& d = g.discs[i];
-    float box[4];
+    EntryCtx c;
+    bool counts = false;  // known to count without its box
     if (turn && std::isfinite(d.rad)) {
       // First against the windows widened by the largest ext.
       const double px = ma * d.cx + mb * d.cy, py = mc * d.cx + md * d.cy;
-      if (wide_ok) {
-        // The box without rotation turned.
-        const double bx = ma * d.ox + mb * d.oy, by = mc * d.ox + md * d.oy;
-        const double ax = std::fabs(ma) * d.hx + std::fabs(mb) * d.hy + d.room,
-                     ay = std::fabs(mc) * d.hx + std::fabs(md) * d.hy + d.room;
-        if (bx + ax < wx0 || bx - ax > wx1 || by + ay < wy0 || by - ay > wy1) continue;
+      // The box without rotation turned.
+      const double bx = ma * d.ox + mb * d.oy, by = mc * d.ox + md * d.oy;
+      const double ax = std::fabs(ma) * d.hx + std::fabs(mb) * d.hy, ay = std::fabs(mc) * d.hx + std::fabs(md) * d.hy;
+      if (wide_ok && (bx + ax + d.room < wx0 || bx - ax - d.room > wx1 || by + ay + d.room < wy0 ||
+                      by - ay - d.room > wy1)) {
+        continue;
       }
-      EntryCtx c = g.base[i];
+      c = g.base[i];
       entry_window(q, &c);
       const double ex = std::max({static_cast<double>(c.wxl) - px, 0.0, px - c.wxh});
       const double ey = std::max({static_cast<double>(c.wyl) - py, 0.0, py - c.wyh});
       if (ex * ex + ey * ey > static_cast<double>(d.rad) * d.rad) continue;
+      if (about_z) {
+        // Turned about Z, the entry's box in the query frame is the box
+        // without rotation turned, but for the roundings of its corners, far
+        // within the room: where that tells, the box is not needed.
+        const double r = d.room;
+        if (bx + ax + r < c.wxl || bx - ax - r > c.wxh || by + ay + r < c.wyl || by - ay - r > c.wyh) continue;
+        counts = bx + ax - r >= c.wxl && bx - ax + r <= c.wxh && by + ay - r >= c.wyl && by - ay + r <= c.wyh;
+      }
+    } else {
+      c = g.base[i];
+      entry_window(q, &c);
     }
     const CEntry& ce = g.entries[i];
-    if (rot) {
-      query_box(ce.corners, ce.zraw, q.m, box);
-    } else {
-      std::memcpy(box, ce.box_plain, sizeof box);
+    if (!counts) {
+      float box[4];
+      if (rot) {
+        query_box(ce.corners, ce.zraw, q.m, box);
+      } else {
+        std::memcpy(box, ce.box_plain, sizeof box);
+      }
+      if (!entry_counts(c, box)) continue;
     }
-    EntryCtx c = g.base[i];
-    entry_window(q, &c);
-    if (!entry_counts(c, box)) continue;
     g.active[i] = stamp;
     g.marked.push_back(static_cast<int>(i));
     g.ctx[i] = c;
@@ -1409,7 +1483,7 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
 [[gnu::always_inline]] inline void turn_points(const Query& q, bool rot, int pt, int count) {
   const float* src = &grid.pts[static_cast<std::size_t>(pt) * 3];
   if (rot) {
-    for (int i = 0; i < count; ++i) lb_rotate(q.m, src + 3 * i, facet_buf + 3 * i);
+    rotate_points(q.m, src, count, facet_buf);
   } else {
     for (int i = 0; i < 3 * count; ++i) facet_buf[i] = src[i];
   }
@@ -2072,11 +2146,11 @@ struct ToolGrid {
   bool built = false;
   unsigned grid_id = 0;
   float a = 0, r = 0;
-  std::vector<float> obox;           // offset box of each facet (4 floats; grid facets)
-  std::vector<int> start, ids;       // facets whose offset box meets each cell
-  std::vector<float> id_box;         // the offset box of each of ids, side by side
-  std::vector<int> always;           // facets whose offset box covers many cells
-  std::vector<double> cell_samples;  // samples the refs of each cell can give at most
+  platform::LargeVector<float> obox;           // offset box of each facet (4 floats; grid facets)
+  platform::LargeVector<int> start, ids;       // facets whose offset box meets each cell
+  platform::LargeVector<float> id_box;         // the offset box of each of ids, side by side
+  std::vector<int> always;                     // facets whose offset box covers many cells
+  platform::LargeVector<double> cell_samples;  // samples the refs of each cell can give at most
   double always_samples = 0;
 };
 // A few tools at once, so that queries with a few extra radii in turn do not
@@ -2443,10 +2517,9 @@ bool piece_section(const Query& q, const EntryCtx& c, const float* b, const floa
   float sh[3];
   query_shift(q, rot, c, fn, sh);
   if (!(x >= b[0] + sh[0] - 0.002f && x <= b[1] + sh[0] + 0.002f)) return true;
-  float n[3];
-  turn_facet(q, rot, pt, count, fn, n);
+  // The shift of the turned normal is sh already.
+  turn_points(q, rot, pt, count);
   if (!edge_reaches_window(facet_buf, count, c)) return true;
-  offset_shift(n, c.e, q.a, q.r, sh);
   shift_into_buffer(facet_buf, count, sh);
   int np = 0;
   if (secpoly(facet_buf, &count, &x, facet_table, &np, OB_MAX_PAIRS) != 0) return false;
@@ -2704,8 +2777,10 @@ void build_centre_cells(Grid& g) {
 }
 
 // The samples a piece has evaluated, by their bits: open addressing over a
-// table that stays in the cache. A sample that finds no room within a few
-// slots is evaluated again, which gives the same heights.
+// table that stays in the cache. A piece uses the first quarter, half or
+// all of it: at least four slots for each sample the last piece recorded.
+// A sample that finds no room within a few slots is evaluated again, which
+// gives the same heights.
 class SeenSamples {
  public:
   void next_piece() {
@@ -2713,6 +2788,10 @@ class SeenSamples {
       for (Slot& s : slots_) s.stamp = 0;
       stamp_ = 1;
     }
+    std::uint32_t bits = kBits - 2;
+    while (bits < kBits && (1u << bits) < 4 * taken_) ++bits;
+    shift_ = 32 - bits;
+    taken_ = 0;
   }
   // Whether the sample is new to the piece; records it.
   bool first_sight(float y, float z, float d, float rho) {
@@ -2721,12 +2800,15 @@ class SeenSamples {
     std::memcpy(&k[1], &z, 4);
     std::memcpy(&k[2], &d, 4);
     std::memcpy(&k[3], &rho, 4);
-    const std::uint32_t h = k[0] * 0x9E3779B1u ^ k[1] * 0x85EBCA77u ^ k[2] * 0xC2B2AE3Du ^ k[3] * 0x27D4EB2Fu;
+    // By y and z: samples that share both are rare, and the whole key tells
+    // them apart.
+    const std::uint32_t h = k[0] * 0x9E3779B1u ^ k[1] * 0x85EBCA77u;
     for (std::uint32_t i = 0; i < kProbes; ++i) {
-      Slot& s = slots_[((h >> (32 - kBits)) + i) & (kSlots - 1)];
+      Slot& s = slots_[((h >> shift_) + i) & (kSlots - 1)];
       if (s.stamp != stamp_) {
         s.stamp = stamp_;
         std::memcpy(s.k, k, sizeof k);
+        ++taken_;
         return true;
       }
       if (std::memcmp(s.k, k, sizeof k) == 0) return false;
@@ -2741,7 +2823,7 @@ class SeenSamples {
     std::uint32_t stamp = 0;
   };
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-  std::uint32_t stamp_ = 0;
+  std::uint32_t stamp_ = 0, shift_ = 32 - kBits, taken_ = 1u << kBits;
 };
 SeenSamples piece_seen;
 
@@ -2837,6 +2919,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     axis_oy = -mc * x / det;
     axis_sy = ma / det;
   }
+  const double piece_ymax = std::max(std::fabs(static_cast<double>(ya)), std::fabs(static_cast<double>(yb)));
   const double axis_reach =
       std::max(std::fabs(axis_ox) + std::fabs(axis_sx) * std::max(std::fabs(ya), std::fabs(yb)),
                std::fabs(axis_oy) + std::fabs(axis_sy) * std::max(std::fabs(ya), std::fabs(yb)));
@@ -2988,17 +3071,41 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return true;
   };
+  // The cut of the cells' bound in floats, raised beyond their roundings.
+  const double rho_p = rho_max, rr_d = q.r;
+  const float rho_pp = static_cast<float>(rho_p * rho_p), rr2_f = static_cast<float>(rr_d * rr_d),
+              reach2_f = static_cast<float>(reach_max * reach_max * (1.0 + 1.0e-6) + 1.0e-6),
+              cell_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + rho_p * rho_p) +
+                                            1.0e-6 * (1.0 + rho_p * rho_p + (reach_max + rr_d) * (reach_max + rr_d)));
+  // What the lift test of a facet takes of its sphere's radius rho (the
+  // entries mostly share one): the reach (beyond this distance from the axis
+  // no sample of the facet reaches it) and, in floats, its square, rho^2 and
+  // the room of the cut.
+  float lift_rho = 0.0f, lift_rch2 = 0.0f, lift_pp = 0.0f, lift_cut = 0.0f;
+  double lift_rch = 0.0;
+  auto set_lift = [&](float rho) {
+    const double p = rho, rr = q.r;
+    lift_rho = rho;
+    lift_rch = static_cast<double>(torus ? rho + q.r : rho) + 0.001;
+    lift_rch2 = static_cast<float>(lift_rch * lift_rch * (1.0 + 1.0e-6) + 1.0e-6);
+    lift_pp = static_cast<float>(p * p);
+    lift_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + p * p) +
+                                  1.0e-6 * (1.0 + p * p + (lift_rch + rr) * (lift_rch + rr)));
+  };
+  set_lift(0.0f);
   auto take = [&](const PieceHead& hd) {
     if (g.active[static_cast<std::size_t>(hd.entry)] != stamp) return true;
     if (hd.pt < 0) return false;
+    // The points, while the bound is taken.
+    __builtin_prefetch(&g.pts[static_cast<std::size_t>(hd.pt) * 3]);
     const float zmax = hd.zmax;
     const EntryCtx& c = g.ctx[static_cast<std::size_t>(hd.entry)];
     float b[4];
     facet_query_box(hd.box, q.m, rot, tol, b);
     if (b[1] < c.wxl || b[0] > c.wxh || b[3] < c.wyl || b[2] > c.wyh) return true;
     const double dx = std::max(0.0, std::max(static_cast<double>(b[0]) - x, x - static_cast<double>(b[1])));
-    // Beyond this distance from the axis no sample of the facet reaches it.
-    const double rch = static_cast<double>(torus ? c.rho + q.r : c.rho) + 0.001;
+    if (!same_bits(c.rho, lift_rho)) set_lift(c.rho);
+    const double rch = lift_rch;
     if (!(dx < rch)) return true;
     int u0, u1;
     piece_range(static_cast<double>(b[2]) - rch, static_cast<double>(b[3]) + rch, &u0, &u1);
@@ -3023,20 +3130,40 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     int u = u0;
 #if defined(__SSE2__)
     {
-      // Two samples at a time, with the arithmetic of the loop below.
-      const __m128d va = _mm_set1_pd(plane_a), vb = _mm_set1_pd(plane_b), lo = _mm_set1_pd(b[2]),
-                    hi = _mm_set1_pd(b[3]), zero = _mm_setzero_pd(), dx2 = _mm_set1_pd(dx * dx),
-                    rch2 = _mm_set1_pd(rch * rch), vz = _mm_set1_pd(zmax), vroom = _mm_set1_pd(cand_room(zmax, c.rho));
-      for (; u + 1 <= u1; u += 2) {
-        const __m128d y = load2(yu.data() + u), hv = load2(h + u);
-        const __m128d above = _mm_cmpgt_pd(_mm_add_pd(va, _mm_mul_pd(vb, y)), hv);
-        const __m128d dy = gap2(lo, hi, y);
-        const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
-        const __m128d near = _mm_cmplt_pd(d2, rch2);
-        const __m128d t = _mm_sub_pd(_mm_sub_pd(hv, vz), vroom);
-        const __m128d cut = cand_cut2(c.rho, q.r, d2);
-        const __m128d exceeds = _mm_or_pd(_mm_cmplt_pd(t, zero), _mm_cmpgt_pd(_mm_max_pd(cut, zero), _mm_mul_pd(t, t)));
-        if (_mm_movemask_pd(_mm_and_pd(_mm_and_pd(above, near), exceeds)) != 0) {
+      // Four samples at a time in floats: the bound the loop below tests,
+      // zmax + root(cut) + room, raised by more than the floats can round it
+      // (the cut by 1e-6 of its terms, the sum by 1e-6 of its parts; the plane
+      // and the reach likewise). Where the bound exceeds a height, so does
+      // this one: a facet it leaves cannot lift one.
+      const double p = c.rho;
+      const double plane_room = 1.0e-6 * (1.0 + std::fabs(plane_a) + std::fabs(plane_b) * piece_ymax);
+      const __m128 va = _mm_set1_ps(static_cast<float>(plane_a + plane_room)),
+                   vb = _mm_set1_ps(static_cast<float>(plane_b)), lo = _mm_set1_ps(b[2]), hi = _mm_set1_ps(b[3]),
+                   zero = _mm_setzero_ps(), dx2 = _mm_set1_ps(static_cast<float>(dx * dx)),
+                   rch2 = _mm_set1_ps(lift_rch2), vz = _mm_set1_ps(zmax), pp = _mm_set1_ps(lift_pp),
+                   vrr = _mm_set1_ps(q.r), vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(lift_cut),
+                   vroom = _mm_set1_ps(static_cast<float>(cand_room(zmax, c.rho) +
+                                                          1.0e-6 * (1.0 + std::fabs(static_cast<double>(zmax)) + p)));
+      const __m128i last = _mm_set1_epi32(u1), step = _mm_set_epi32(3, 2, 1, 0);
+      for (; u <= u1; u += 4) {
+        const __m128 y = _mm_loadu_ps(yu.data() + u), hv = _mm_loadu_ps(h + u);
+        const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(u), step), last));
+        const __m128 above = _mm_cmpgt_ps(_mm_add_ps(va, _mm_mul_ps(vb, y)), hv);
+        const __m128 dy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, y), _mm_sub_ps(y, hi)), zero);
+        const __m128 d2 = _mm_add_ps(dx2, _mm_mul_ps(dy, dy));
+        const __m128 near = _mm_cmplt_ps(d2, rch2);
+        __m128 cut;
+        if (torus) {
+          const __m128 w = _mm_sub_ps(_mm_sqrt_ps(d2), vrr);
+          const __m128 inner = _mm_cmple_ps(d2, vrr2);
+          cut = _mm_add_ps(_mm_andnot_ps(inner, _mm_sub_ps(pp, _mm_mul_ps(w, w))), _mm_and_ps(inner, pp));
+          cut = _mm_add_ps(cut, vcut);
+        } else {
+          cut = _mm_add_ps(_mm_sub_ps(pp, d2), vcut);
+        }
+        const __m128 bound = _mm_add_ps(_mm_add_ps(vz, _mm_sqrt_ps(_mm_max_ps(cut, zero))), vroom);
+        const __m128 hit = _mm_andnot_ps(past, _mm_and_ps(_mm_and_ps(above, near), _mm_cmpgt_ps(bound, hv)));
+        if (_mm_movemask_ps(hit) != 0) {
           lifts = true;
           break;
         }
@@ -3053,7 +3180,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (!lifts) return true;
     turn_points(q, rot, hd.pt, hd.count);  // the samples need no normal
     const float rho = c.rho;
-    return sample_facet_edges(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, hd.count,
+    return sample_facet_edges<true>(c, x, torus ? rho + q.r + kWindowSlack : rho, facet_buf, hd.count,
                               [&](float sy, float sz, float ddx) {
                                 // The facets around a point give it as a sample of each of their
                                 // edges that ends there, and the two facets of an edge often give
@@ -3109,23 +3236,36 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         int u = cc.u0;
 #if defined(__SSE2__)
         {
-          // Two samples at a time, with the arithmetic of the loop below.
-          const __m128d lo = _mm_set1_pd(ylo), hi = _mm_set1_pd(yhi), dx2 = _mm_set1_pd(dx * dx),
-                        reach2 = _mm_set1_pd(reach_max * reach_max);
-          const __m128 scale = _mm_set1_ps(1.000001f), add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
-          for (; u + 1 <= cc.u1; u += 2) {
-            const __m128d dy = gap2(lo, hi, load2(yu.data() + u));
-            const __m128d d2 = _mm_add_pd(dx2, _mm_mul_pd(dy, dy));
-            const __m128d in = _mm_cmplt_pd(d2, reach2);
-            const __m128 root = _mm_add_ps(
-                _mm_mul_ps(_mm_sqrt_ps(_mm_cvtpd_ps(_mm_max_pd(cand_cut2(rho_max, q.r, d2), _mm_setzero_pd()))), scale),
-                add);
-            // The two lanes of the mask as the first two of four.
-            const __m128 mask = _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castpd_si128(in), _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128 b = _mm_or_ps(_mm_and_ps(mask, root), _mm_andnot_ps(mask, out));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(&room[used + static_cast<std::size_t>(u - cc.u0)]),
-                             _mm_castps_si128(b));
-            any = any || _mm_movemask_pd(in) != 0;
+          // Four samples at a time in floats, each distance taken a little
+          // short and each cut raised beyond the floats' roundings (as the
+          // lift test of a facet): a bound at least the one below.
+          const float flo = std::nextafter(static_cast<float>(ylo), -kInf),
+                      fhi = std::nextafter(static_cast<float>(yhi), kInf);
+          const __m128 lo = _mm_set1_ps(flo), hi = _mm_set1_ps(fhi), zero = _mm_setzero_ps(),
+                       dx2 = _mm_set1_ps(static_cast<float>(dx * dx)), shorter = _mm_set1_ps(1.0f - 1.0e-6f),
+                       reach2 = _mm_set1_ps(reach2_f), pp = _mm_set1_ps(rho_pp), vrr = _mm_set1_ps(q.r),
+                       vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(cell_cut), scale = _mm_set1_ps(1.000001f),
+                       add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
+          const __m128i last = _mm_set1_epi32(cc.u1), step = _mm_set_epi32(3, 2, 1, 0);
+          for (; u <= cc.u1; u += 4) {
+            const __m128 y = _mm_loadu_ps(yu.data() + u);
+            const __m128 dy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, y), _mm_sub_ps(y, hi)), zero);
+            const __m128 d2 = _mm_mul_ps(_mm_add_ps(dx2, _mm_mul_ps(dy, dy)), shorter);
+            const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(u), step), last));
+            const __m128 in = _mm_andnot_ps(past, _mm_cmplt_ps(d2, reach2));
+            __m128 cut;
+            if (torus) {
+              const __m128 w = _mm_sub_ps(_mm_sqrt_ps(d2), vrr);
+              const __m128 inner = _mm_cmple_ps(d2, vrr2);
+              cut = _mm_add_ps(_mm_add_ps(_mm_andnot_ps(inner, _mm_sub_ps(pp, _mm_mul_ps(w, w))), _mm_and_ps(inner, pp)),
+                               vcut);
+            } else {
+              cut = _mm_add_ps(_mm_sub_ps(pp, d2), vcut);
+            }
+            const __m128 root = _mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_max_ps(cut, zero)), scale), add);
+            _mm_storeu_ps(&room[used + static_cast<std::size_t>(u - cc.u0)],
+                          _mm_or_ps(_mm_and_ps(in, root), _mm_andnot_ps(in, out)));
+            any = any || _mm_movemask_ps(in) != 0;
           }
         }
 #endif
@@ -3173,7 +3313,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return false;
   };
-  const std::vector<PieceHead>& heads = g.centre_heads;
+  const auto& heads = g.centre_heads;
   auto may_lift = [&](const CellCursor& cc) {
     return may_lift_from(cc, heads[static_cast<std::size_t>(cc.j)].zmax);
   };
@@ -3213,9 +3353,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
       // The heads and points of the cell's next facets, ahead of their turn.
       __builtin_prefetch(reinterpret_cast<const char*>(&heads[static_cast<std::size_t>(cc.j)]) + 128);
-      if (cc.j + 1 < cc.end) {
-        __builtin_prefetch(&g.pts[static_cast<std::size_t>(heads[static_cast<std::size_t>(cc.j) + 1].pt) * 3]);
-      }
       if (!take_ref(cc)) return false;
     }
   }

@@ -1,10 +1,14 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <dirent.h>
+#include <new>
+#include <sys/mman.h>
 #include <sys/sysinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +100,52 @@ std::uint64_t available_memory() {
     return (static_cast<std::uint64_t>(si.freeram) + si.bufferram) * unit;
   }
   return 0;
+}
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// Under the address sanitizer every table comes from the heap, where the
+// sanitizer guards its bounds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnMappings = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOwnMappings = false;
+#else
+constexpr bool kOwnMappings = true;
+#endif
+#else
+constexpr bool kOwnMappings = true;
+#endif
+bool own_mapping(std::size_t n) { return kOwnMappings && n >= kHugePage; }
+}  // namespace
+
+void* allocate_large(std::size_t n, std::size_t align) {
+  if (!own_mapping(n)) {
+    return ::operator new(n, std::align_val_t(std::max(align, alignof(std::max_align_t))));
+  }
+  // A mapping of its own, not yet touched (memory the heap used before would
+  // keep its small pages), cut to whole huge pages on a huge page's bound.
+  const std::size_t size = (n + kHugePage - 1) / kHugePage * kHugePage;
+  void* m = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  char* base = static_cast<char*>(m);
+  char* p = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + kHugePage - 1) / kHugePage * kHugePage);
+  if (p > base) munmap(base, static_cast<std::size_t>(p - base));
+  const std::size_t tail = static_cast<std::size_t>(base + size + kHugePage - (p + size));
+  if (tail > 0) munmap(p + size, tail);
+  // Only a hint: without huge pages the storage is the same.
+  madvise(p, size, MADV_HUGEPAGE);
+  return p;
+}
+
+void release_large(void* p, std::size_t n, std::size_t align) {
+  if (p == nullptr) return;
+  if (!own_mapping(n)) {
+    ::operator delete(p, std::align_val_t(std::max(align, alignof(std::max_align_t))));
+    return;
+  }
+  munmap(p, (n + kHugePage - 1) / kHugePage * kHugePage);
 }
 
 }  // namespace platform

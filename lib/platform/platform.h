@@ -3,6 +3,7 @@
 // directory enumeration and creation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,5 +57,32 @@ std::string current_directory();
 // (MemAvailable of /proc/meminfo, else free plus buffer memory); 0 when
 // nothing can be read.
 std::uint64_t available_memory();
+
+// Storage of n bytes (aligned for align) for a large table that is read at
+// random: from 2 MiB on a mapping of its own, aligned to 2 MiB and backed by
+// huge pages where the system offers them, so that its reads miss fewer
+// address translations (from the heap under the address sanitizer).
+// release_large takes the n and align it was given. allocate_large throws
+// std::bad_alloc when no storage is left.
+void* allocate_large(std::size_t n, std::size_t align);
+void release_large(void* p, std::size_t n, std::size_t align);
+
+// A std::vector allocator of such storage.
+template <class T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <class U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(allocate_large(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, std::size_t n) { release_large(p, n * sizeof(T), alignof(T)); }
+  template <class U>
+  bool operator==(const LargeAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
 
 }  // namespace platform

@@ -80,3 +80,28 @@ TEST(Platform, AvailableMemoryIsAPlausibleFigure) {
     EXPECT_LE(avail, static_cast<std::uint64_t>(total_kib) * 1024);
   }
 }
+
+// Large storage keeps what is written into it, of every size about the
+// huge page's, aligned as asked (a whole huge page from 2 MiB on); a large
+// vector keeps its contents as it grows past 2 MiB.
+TEST(Platform, LargeStorageHoldsWhatIsWritten) {
+  const std::size_t mib = std::size_t{1} << 20;
+  for (const std::size_t n : {std::size_t{1}, 64 * std::size_t{1024}, 2 * mib - 8, 2 * mib, 2 * mib + 1, 5 * mib + 12345}) {
+    for (const std::size_t align : {alignof(float), std::size_t{64}}) {
+      auto* p = static_cast<unsigned char*>(platform::allocate_large(n, align));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % align, 0u) << n;
+      for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<unsigned char>(i * 7 + 3);
+      std::size_t bad = 0;
+      for (std::size_t i = 0; i < n; ++i) bad += p[i] != static_cast<unsigned char>(i * 7 + 3);
+      EXPECT_EQ(bad, 0u) << n;
+      platform::release_large(p, n, align);
+    }
+  }
+  platform::LargeVector<std::uint32_t> v;
+  for (std::uint32_t i = 0; i < 3u * (1u << 20); ++i) v.push_back(i * 2654435761u);
+  std::size_t bad = 0;
+  for (std::uint32_t i = 0; i < v.size(); ++i) bad += v[i] != i * 2654435761u;
+  EXPECT_EQ(bad, 0u);
+  EXPECT_EQ(v.size(), 3u << 20);
+}
