@@ -289,6 +289,17 @@ struct SampleWindow {
 
 inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
+// A float at most v (at least v): v rounded, moved by one step where the
+// rounding went the other way (no number stays one).
+inline float float_below(double v) {
+  const float f = static_cast<float>(v);
+  if (!(static_cast<double>(f) > v)) return f;
+  if (f == 0.0f) return -std::numeric_limits<float>::denorm_min();
+  const std::uint32_t b = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>(f > 0.0f ? b - 1 : b + 1);
+}
+inline float float_above(double v) { return -float_below(-v); }
+
 template <class Emit>
 inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, float dx, float dy,
                         float dz, int ns, Emit&& emit, const float* repeat = nullptr) {
@@ -3239,8 +3250,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
           // Four samples at a time in floats, each distance taken a little
           // short and each cut raised beyond the floats' roundings (as the
           // lift test of a facet): a bound at least the one below.
-          const float flo = std::nextafter(static_cast<float>(ylo), -kInf),
-                      fhi = std::nextafter(static_cast<float>(yhi), kInf);
+          const float flo = float_below(ylo), fhi = float_above(yhi);
           const __m128 lo = _mm_set1_ps(flo), hi = _mm_set1_ps(fhi), zero = _mm_setzero_ps(),
                        dx2 = _mm_set1_ps(static_cast<float>(dx * dx)), shorter = _mm_set1_ps(1.0f - 1.0e-6f),
                        reach2 = _mm_set1_ps(reach2_f), pp = _mm_set1_ps(rho_pp), vrr = _mm_set1_ps(q.r),
