@@ -3303,12 +3303,13 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   std::sort(order.begin(), order.end(), [](const CellOrder& a, const CellOrder& b) { return a.top > b.top; });
   // Whether a cell's next facet, and so any lower one of the cell, may
   // lift a height the cell reaches.
+  // cand_bound(zm, rho_max, ...) less its root, with room for the float
+  // roundings here and of the sum with the root: zm + cand_room(zm, rho_max)
+  // + 1e-6 (1 + 2 |zm| + rho_max).
+  const double lift_room = cand_room(0.0f, rho_max) + 1.0e-6 * (1.0 + static_cast<double>(rho_max));
   auto may_lift_from = [&](const CellCursor& cc, double zm) {
     const float* cr = &room[static_cast<std::size_t>(cc.room)];
-    // cand_bound(zm, rho_max, ...) less its root, with room for the float
-    // roundings here and of the sum with the root.
-    const float zr = static_cast<float>(zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max) +
-                                        1.0e-6 * (1.0 + 2.0 * std::fabs(zm) + static_cast<double>(rho_max)));
+    const float zr = static_cast<float>(zm + 1.2e-5 * std::fabs(zm) + lift_room);
     if (!(zr == zr)) return false;  // no number: neither is the bound
     int u = cc.u0;
 #if defined(__SSE2__)
