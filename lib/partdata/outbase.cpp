@@ -18,9 +18,9 @@
 #endif
 
 #include "partdata/libbase.h"
-#include "platform/platform.h"
 #include "partdata/reperef.h"
 #include "partdata/reperes.h"
+#include "platform/platform.h"
 #include "recio/recio.h"
 
 namespace {
@@ -289,6 +289,17 @@ struct SampleWindow {
 
 inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
+// A float at most v (at least v): v rounded, moved by one step where the
+// rounding went the other way (no number stays one).
+inline float float_below(double v) {
+  const float f = static_cast<float>(v);
+  if (!(static_cast<double>(f) > v)) return f;
+  if (f == 0.0f) return -std::numeric_limits<float>::denorm_min();
+  const std::uint32_t b = std::bit_cast<std::uint32_t>(f);
+  return std::bit_cast<float>(f > 0.0f ? b - 1 : b + 1);
+}
+inline float float_above(double v) { return -float_below(-v); }
+
 template <class Emit>
 inline bool sample_edge(const SampleWindow& w, float px, float py, float pz, float dx, float dy,
                         float dz, int ns, Emit&& emit, const float* repeat = nullptr) {
@@ -364,7 +375,6 @@ template <bool once = false, class Emit>
 inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const float* pts, int count,
                                Emit&& emit) {
   const SampleWindow win{c.wxl, c.wxh, c.wyl, c.wyh, qx, reach * reach};
-  auto sampled = [&](const float* p) { return !(p[0] > LB_UNDEFINED || p[3] > LB_UNDEFINED); };
   for (int i = 0; i + 1 < count; ++i) {
     const float* p = pts + 3 * i;
     const float* s = p + 3;
@@ -382,7 +392,8 @@ inline bool sample_facet_edges(const EntryCtx& c, float qx, float reach, const f
       // sample_edge does not take for a repeat). An edge left out for its x
       // gives no sample at these floats either.
       const float* np = i + 2 < count ? s : pts;
-      if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit, sampled(np) ? np : nullptr)) return false;
+      const bool sampled = !(np[0] > LB_UNDEFINED || np[3] > LB_UNDEFINED);
+      if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit, sampled ? np : nullptr)) return false;
     } else {
       if (!sample_edge(win, px, py, pz, ex, ey, ez, ns, emit)) return false;
     }
@@ -615,7 +626,8 @@ struct Grid {
   // reaches beyond its centre at most.
   bool centre_built = false;
   platform::LargeVector<int> centre_start;
-  platform::LargeVector<PieceHead> centre_heads, always_heads;
+  platform::LargeVector<PieceHead> centre_heads;
+  std::vector<PieceHead> always_heads;
   platform::LargeVector<CellHead> centre_cells;
   float centre_reach = 0;
 
@@ -1929,29 +1941,23 @@ inline double cand_cut(float rho, float r, double dx, double dy) {
 }
 
 #if defined(__SSE2__)
-// cand_cut of two squared distances d2 from the axis, with its arithmetic.
-inline __m128d cand_cut2(float rho, float r, __m128d d2) {
-  const double p = rho, room = 1.0e-5 * (1.0 + p * p);
-  const __m128d pp = _mm_set1_pd(p * p), vroom = _mm_set1_pd(room);
-  if (r > 0.0f) {
-    const double rr = r;
-    const __m128d w = _mm_sub_pd(_mm_sqrt_pd(d2), _mm_set1_pd(rr));
-    const __m128d inner = _mm_cmple_pd(d2, _mm_set1_pd(rr * rr));
-    return _mm_or_pd(_mm_and_pd(inner, _mm_add_pd(pp, vroom)),
-                     _mm_andnot_pd(inner, _mm_add_pd(_mm_sub_pd(pp, _mm_mul_pd(w, w)), vroom)));
+// The sphere cuts of cand_cut for four squared distances d2 from the axis,
+// in floats: rho^2 - d2 for R = 0, else rho^2 - (|d| - R)^2 (rho^2 within
+// R of the axis); plus vroom, which must cover the room of cand_cut and the
+// floats' roundings.
+inline __m128 cand_cut4(bool torus, __m128 d2, __m128 pp, __m128 vr, __m128 vr2, __m128 vroom) {
+  if (torus) {
+    const __m128 w = _mm_sub_ps(_mm_sqrt_ps(d2), vr);
+    const __m128 inner = _mm_cmple_ps(d2, vr2);
+    return _mm_add_ps(_mm_add_ps(_mm_andnot_ps(inner, _mm_sub_ps(pp, _mm_mul_ps(w, w))), _mm_and_ps(inner, pp)), vroom);
   }
-  return _mm_add_pd(_mm_add_pd(_mm_sub_pd(pp, d2), _mm_set1_pd(0.000004)), vroom);
+  return _mm_add_ps(_mm_sub_ps(pp, d2), vroom);
 }
 
-// The distances in Y of two samples y from lo .. hi (0 within), as
-// std::max(0.0, std::max(lo - y, y - hi)) gives them.
-inline __m128d gap2(__m128d lo, __m128d hi, __m128d y) {
-  return _mm_max_pd(_mm_max_pd(_mm_sub_pd(lo, y), _mm_sub_pd(y, hi)), _mm_setzero_pd());
-}
-
-// Two floats from p, widened (a load that may alias the floats).
-inline __m128d load2(const float* p) {
-  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+// The lanes of the four samples from u on that lie beyond last.
+inline __m128 lanes_past(int u, int last) {
+  return _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(u), _mm_set_epi32(3, 2, 1, 0)),
+                                          _mm_set1_epi32(last)));
 }
 #endif
 
@@ -3144,25 +3150,16 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
                    vrr = _mm_set1_ps(q.r), vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(lift_cut),
                    vroom = _mm_set1_ps(static_cast<float>(cand_room(zmax, c.rho) +
                                                           1.0e-6 * (1.0 + std::fabs(static_cast<double>(zmax)) + p)));
-      const __m128i last = _mm_set1_epi32(u1), step = _mm_set_epi32(3, 2, 1, 0);
       for (; u <= u1; u += 4) {
         const __m128 y = _mm_loadu_ps(yu.data() + u), hv = _mm_loadu_ps(h + u);
-        const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(u), step), last));
         const __m128 above = _mm_cmpgt_ps(_mm_add_ps(va, _mm_mul_ps(vb, y)), hv);
         const __m128 dy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, y), _mm_sub_ps(y, hi)), zero);
         const __m128 d2 = _mm_add_ps(dx2, _mm_mul_ps(dy, dy));
         const __m128 near = _mm_cmplt_ps(d2, rch2);
-        __m128 cut;
-        if (torus) {
-          const __m128 w = _mm_sub_ps(_mm_sqrt_ps(d2), vrr);
-          const __m128 inner = _mm_cmple_ps(d2, vrr2);
-          cut = _mm_add_ps(_mm_andnot_ps(inner, _mm_sub_ps(pp, _mm_mul_ps(w, w))), _mm_and_ps(inner, pp));
-          cut = _mm_add_ps(cut, vcut);
-        } else {
-          cut = _mm_add_ps(_mm_sub_ps(pp, d2), vcut);
-        }
+        const __m128 cut = cand_cut4(torus, d2, pp, vrr, vrr2, vcut);
         const __m128 bound = _mm_add_ps(_mm_add_ps(vz, _mm_sqrt_ps(_mm_max_ps(cut, zero))), vroom);
-        const __m128 hit = _mm_andnot_ps(past, _mm_and_ps(_mm_and_ps(above, near), _mm_cmpgt_ps(bound, hv)));
+        const __m128 hit =
+            _mm_andnot_ps(lanes_past(u, u1), _mm_and_ps(_mm_and_ps(above, near), _mm_cmpgt_ps(bound, hv)));
         if (_mm_movemask_ps(hit) != 0) {
           lifts = true;
           break;
@@ -3239,29 +3236,18 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
           // Four samples at a time in floats, each distance taken a little
           // short and each cut raised beyond the floats' roundings (as the
           // lift test of a facet): a bound at least the one below.
-          const float flo = std::nextafter(static_cast<float>(ylo), -kInf),
-                      fhi = std::nextafter(static_cast<float>(yhi), kInf);
+          const float flo = float_below(ylo), fhi = float_above(yhi);
           const __m128 lo = _mm_set1_ps(flo), hi = _mm_set1_ps(fhi), zero = _mm_setzero_ps(),
                        dx2 = _mm_set1_ps(static_cast<float>(dx * dx)), shorter = _mm_set1_ps(1.0f - 1.0e-6f),
                        reach2 = _mm_set1_ps(reach2_f), pp = _mm_set1_ps(rho_pp), vrr = _mm_set1_ps(q.r),
                        vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(cell_cut), scale = _mm_set1_ps(1.000001f),
                        add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
-          const __m128i last = _mm_set1_epi32(cc.u1), step = _mm_set_epi32(3, 2, 1, 0);
           for (; u <= cc.u1; u += 4) {
             const __m128 y = _mm_loadu_ps(yu.data() + u);
             const __m128 dy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, y), _mm_sub_ps(y, hi)), zero);
             const __m128 d2 = _mm_mul_ps(_mm_add_ps(dx2, _mm_mul_ps(dy, dy)), shorter);
-            const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(_mm_add_epi32(_mm_set1_epi32(u), step), last));
-            const __m128 in = _mm_andnot_ps(past, _mm_cmplt_ps(d2, reach2));
-            __m128 cut;
-            if (torus) {
-              const __m128 w = _mm_sub_ps(_mm_sqrt_ps(d2), vrr);
-              const __m128 inner = _mm_cmple_ps(d2, vrr2);
-              cut = _mm_add_ps(_mm_add_ps(_mm_andnot_ps(inner, _mm_sub_ps(pp, _mm_mul_ps(w, w))), _mm_and_ps(inner, pp)),
-                               vcut);
-            } else {
-              cut = _mm_add_ps(_mm_sub_ps(pp, d2), vcut);
-            }
+            const __m128 in = _mm_andnot_ps(lanes_past(u, cc.u1), _mm_cmplt_ps(d2, reach2));
+            const __m128 cut = cand_cut4(torus, d2, pp, vrr, vrr2, vcut);
             const __m128 root = _mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_max_ps(cut, zero)), scale), add);
             _mm_storeu_ps(&room[used + static_cast<std::size_t>(u - cc.u0)],
                           _mm_or_ps(_mm_and_ps(in, root), _mm_andnot_ps(in, out)));
@@ -3293,12 +3279,13 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   std::sort(order.begin(), order.end(), [](const CellOrder& a, const CellOrder& b) { return a.top > b.top; });
   // Whether a cell's next facet, and so any lower one of the cell, may
   // lift a height the cell reaches.
+  // cand_bound(zm, rho_max, ...) less its root, with room for the float
+  // roundings here and of the sum with the root: zm + cand_room(zm, rho_max)
+  // + 1e-6 (1 + 2 |zm| + rho_max).
+  const double lift_room = cand_room(0.0f, rho_max) + 1.0e-6 * (1.0 + static_cast<double>(rho_max));
   auto may_lift_from = [&](const CellCursor& cc, double zm) {
     const float* cr = &room[static_cast<std::size_t>(cc.room)];
-    // cand_bound(zm, rho_max, ...) less its root, with room for the float
-    // roundings here and of the sum with the root.
-    const float zr = static_cast<float>(zm + 1.0e-5 * std::fabs(zm) + cand_room(0.0f, rho_max) +
-                                        1.0e-6 * (1.0 + 2.0 * std::fabs(zm) + static_cast<double>(rho_max)));
+    const float zr = static_cast<float>(zm + 1.2e-5 * std::fabs(zm) + lift_room);
     if (!(zr == zr)) return false;  // no number: neither is the bound
     int u = cc.u0;
 #if defined(__SSE2__)
@@ -3351,7 +3338,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
-      // The heads and points of the cell's next facets, ahead of their turn.
+      // The heads of the cell's next facets, ahead of their turn.
       __builtin_prefetch(reinterpret_cast<const char*>(&heads[static_cast<std::size_t>(cc.j)]) + 128);
       if (!take_ref(cc)) return false;
     }
