@@ -3148,8 +3148,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
                    zero = _mm_setzero_ps(), dx2 = _mm_set1_ps(static_cast<float>(dx * dx)),
                    rch2 = _mm_set1_ps(lift_rch2), vz = _mm_set1_ps(zmax), pp = _mm_set1_ps(lift_pp),
                    vrr = _mm_set1_ps(q.r), vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(lift_cut),
-                   vroom = _mm_set1_ps(static_cast<float>(cand_room(zmax, c.rho) +
-                                                          1.0e-6 * (1.0 + std::fabs(static_cast<double>(zmax)) + p)));
+                   // cand_room(zmax, rho) and 1e-6 of the same terms
+                   vroom = _mm_set1_ps(static_cast<float>(1.1e-5 * (1.0 + std::fabs(static_cast<double>(zmax)) +
+                                                                    std::fabs(p))));
       for (; u <= u1; u += 4) {
         const __m128 y = _mm_loadu_ps(yu.data() + u), hv = _mm_loadu_ps(h + u);
         const __m128 above = _mm_cmpgt_ps(_mm_add_ps(va, _mm_mul_ps(vb, y)), hv);
