@@ -2997,9 +2997,10 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   auto sample = [&](float sy, float sz, float ddx, float rho) __attribute__((noinline)) {
     float ent[OB_ENTRY];
     store_edge_entry(ent, sy, sz, ddx, rho, torus);
-    if (!(std::isfinite(ent[0]) && std::isfinite(ent[1]) && std::isfinite(ent[2]) && std::isfinite(ent[3]))) {
-      return false;
-    }
+    // A part that is no finite number makes the sum none (the grid's points
+    // are too small for a sum of finite parts to overflow): the tables take
+    // the piece.
+    if (!std::isfinite((ent[0] + ent[1]) + (ent[2] + ent[3]))) return false;
     const float span = torus ? ent[2] + q.r : ent[2];
     int u0, u1;
     piece_range(static_cast<double>(sy) - span, static_cast<double>(sy) + span, &u0, &u1);
@@ -3086,9 +3087,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   // What the lift test of a facet takes of its sphere's radius rho (the
   // entries mostly share one): the reach (beyond this distance from the axis
   // no sample of the facet reaches it) and, in floats, its square, rho^2 and
-  // the room of the cut.
+  // the room of the cut; and the plane bound's room of rho and R.
   float lift_rho = 0.0f, lift_rch2 = 0.0f, lift_pp = 0.0f, lift_cut = 0.0f;
-  double lift_rch = 0.0;
+  double lift_rch = 0.0, lift_plane_room = 0.0;
   auto set_lift = [&](float rho) {
     const double p = rho, rr = q.r;
     lift_rho = rho;
@@ -3097,6 +3098,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     lift_pp = static_cast<float>(p * p);
     lift_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + p * p) +
                                   1.0e-6 * (1.0 + p * p + (lift_rch + rr) * (lift_rch + rr)));
+    lift_plane_room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + p + rr);
   };
   set_lift(0.0f);
   auto take = [&](const PieceHead& hd) {
@@ -3127,8 +3129,7 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       const double lift = static_cast<double>(c.rho) * hd.s1 + static_cast<double>(q.r) * hd.s2;
       const double cmax = std::max(static_cast<double>(hd.vmax), axis_reach);
       const double zabs = hd.zabs + lift;
-      const double room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + cmax) * (1.0 + hd.s1) +
-                          4.0e-6 * (1.0 + zabs + c.rho + q.r);
+      const double room = lift_plane_room + 4.0e-6 * ((1.0 + cmax) * (1.0 + hd.s1) + zabs);
       plane_a = hd.p0 + hd.gx * axis_ox + hd.gy * axis_oy + lift + room;
       plane_b = hd.gx * axis_sx + hd.gy * axis_sy;
     }
