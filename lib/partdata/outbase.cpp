@@ -2926,9 +2926,8 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     axis_sy = ma / det;
   }
   const double piece_ymax = std::max(std::fabs(static_cast<double>(ya)), std::fabs(static_cast<double>(yb)));
-  const double axis_reach =
-      std::max(std::fabs(axis_ox) + std::fabs(axis_sx) * std::max(std::fabs(ya), std::fabs(yb)),
-               std::fabs(axis_oy) + std::fabs(axis_sy) * std::max(std::fabs(ya), std::fabs(yb)));
+  const double axis_reach = std::max(std::fabs(axis_ox) + std::fabs(axis_sx) * piece_ymax,
+                                     std::fabs(axis_oy) + std::fabs(axis_sy) * piece_ymax);
   const double del = tol;
   auto cell_of = [&](double v, double o, int n) {
     return static_cast<int>(std::clamp(std::floor((v - o) / g.cell), 0.0, static_cast<double>(n - 1)));
@@ -3078,12 +3077,19 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return true;
   };
-  // The cut of the cells' bound in floats, raised beyond their roundings.
-  const double rho_p = rho_max, rr_d = q.r;
+  // For the float bounds of a sphere of radius rho reaching reach from the
+  // axis: the square of the reach, and the room of the cut (cand_cut's, and
+  // 1e-6 of its terms beyond the floats' roundings), each a little larger.
+  const double rr_d = q.r;
+  auto float_reach2 = [](double reach) { return static_cast<float>(reach * reach * (1.0 + 1.0e-6) + 1.0e-6); };
+  auto float_cut_room = [&](double rho, double reach) {
+    return static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + rho * rho) +
+                              1.0e-6 * (1.0 + rho * rho + (reach + rr_d) * (reach + rr_d)));
+  };
+  // The cut of the cells' bound in floats.
+  const double rho_p = rho_max;
   const float rho_pp = static_cast<float>(rho_p * rho_p), rr2_f = static_cast<float>(rr_d * rr_d),
-              reach2_f = static_cast<float>(reach_max * reach_max * (1.0 + 1.0e-6) + 1.0e-6),
-              cell_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + rho_p * rho_p) +
-                                            1.0e-6 * (1.0 + rho_p * rho_p + (reach_max + rr_d) * (reach_max + rr_d)));
+              reach2_f = float_reach2(reach_max), cell_cut = float_cut_room(rho_p, reach_max);
   // What the lift test of a facet takes of its sphere's radius rho (the
   // entries mostly share one): the reach (beyond this distance from the axis
   // no sample of the facet reaches it) and, in floats, its square, rho^2 and
@@ -3091,14 +3097,13 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   float lift_rho = 0.0f, lift_rch2 = 0.0f, lift_pp = 0.0f, lift_cut = 0.0f;
   double lift_rch = 0.0, lift_plane_room = 0.0;
   auto set_lift = [&](float rho) {
-    const double p = rho, rr = q.r;
+    const double p = rho;
     lift_rho = rho;
     lift_rch = static_cast<double>(torus ? rho + q.r : rho) + 0.001;
-    lift_rch2 = static_cast<float>(lift_rch * lift_rch * (1.0 + 1.0e-6) + 1.0e-6);
+    lift_rch2 = float_reach2(lift_rch);
     lift_pp = static_cast<float>(p * p);
-    lift_cut = static_cast<float>((torus ? 0.0 : 0.000004) + 1.0e-5 * (1.0 + p * p) +
-                                  1.0e-6 * (1.0 + p * p + (lift_rch + rr) * (lift_rch + rr)));
-    lift_plane_room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + p + rr);
+    lift_cut = float_cut_room(p, lift_rch);
+    lift_plane_room = (torus ? 0.0 : 0.0021) + 4.0e-6 * (1.0 + p + rr_d);
   };
   set_lift(0.0f);
   auto take = [&](const PieceHead& hd) {
