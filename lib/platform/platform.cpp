@@ -118,6 +118,8 @@ constexpr bool kOwnMappings = true;
 constexpr bool kOwnMappings = true;
 #endif
 bool own_mapping(std::size_t n) { return kOwnMappings && n >= kHugePage; }
+// n bytes rounded up to whole huge pages.
+std::size_t huge_pages_of(std::size_t n) { return (n + kHugePage - 1) / kHugePage * kHugePage; }
 }  // namespace
 
 void* allocate_large(std::size_t n, std::size_t align) {
@@ -126,7 +128,7 @@ void* allocate_large(std::size_t n, std::size_t align) {
   }
   // A mapping of its own, not yet touched (memory the heap used before would
   // keep its small pages), cut to whole huge pages on a huge page's bound.
-  const std::size_t size = (n + kHugePage - 1) / kHugePage * kHugePage;
+  const std::size_t size = huge_pages_of(n);
   void* m = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (m == MAP_FAILED) throw std::bad_alloc();
   char* base = static_cast<char*>(m);
@@ -145,7 +147,7 @@ void release_large(void* p, std::size_t n, std::size_t align) {
     ::operator delete(p, std::align_val_t(std::max(align, alignof(std::max_align_t))));
     return;
   }
-  munmap(p, (n + kHugePage - 1) / kHugePage * kHugePage);
+  munmap(p, huge_pages_of(n));
 }
 
 }  // namespace platform
