@@ -2887,6 +2887,29 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
 
+  // The cells of the facets' centres: a facet whose box meets the region
+  // of the windows has its centre within centre_reach of it.
+  const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
+  if (!g.centre_built) build_centre_cells(g);
+  const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
+               cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
+  const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
+  const auto& heads = g.centre_heads;
+  // Their first heads are asked for now: they come while the sections are
+  // taken.
+  if (centres_met) {
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
+        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+        const int j = g.centre_start[cell], e = g.centre_start[cell + 1];
+        if (j >= e) continue;
+        __builtin_prefetch(&g.centre_cells[cell]);
+        __builtin_prefetch(&heads[static_cast<std::size_t>(j)]);
+        if (j + 1 < e) __builtin_prefetch(&heads[static_cast<std::size_t>(j) + 1]);
+      }
+    }
+  }
+
   const PieceRange piece_range(ya, yb, mi);
   const float fm = static_cast<float>(mi);
   // The samples, and beyond them room for a last block of four that no
@@ -2906,7 +2929,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   piece_seen.next_piece();
 
   // The segment in the calculation frame.
-  const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
   double ax = x, ay = ya, bx = x, by = yb;
   if (rot) {
     const double det = ma * md - mb * mc;
@@ -3193,15 +3215,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
                                 return !piece_seen.first_sight(sy, sz, ddx, rho) || sample(sy, sz, ddx, rho);
                               });
   };
-  if (!g.centre_built) build_centre_cells(g);
   for (const PieceHead& hd : g.always_heads) {
     if (!take(hd)) return false;
   }
-  // The cells of the facets' centres: a facet whose box meets the region
-  // of the windows has its centre within centre_reach of it.
-  const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
-               cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
-  const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
   std::vector<CellCursor>& cells = piece_cells;
   std::vector<float>& room = piece_room;
   cells.clear();
@@ -3213,6 +3229,10 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         const int j = g.centre_start[cell], e = g.centre_start[cell + 1];
         if (j >= e) continue;
         const CellHead& ch = g.centre_cells[cell];
+        // The first head's points, now that its line has come.
+        if (heads[static_cast<std::size_t>(j)].pt >= 0) {
+          __builtin_prefetch(&g.pts[static_cast<std::size_t>(heads[static_cast<std::size_t>(j)].pt) * 3]);
+        }
         CellCursor cc{ch.zmax, j, e, 0, mi, static_cast<int>(used)};
         // The union of the cell's boxes in the query frame.
         double xlo, xhi, ylo, yhi;
@@ -3307,7 +3327,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return false;
   };
-  const auto& heads = g.centre_heads;
   auto may_lift = [&](const CellCursor& cc) {
     return may_lift_from(cc, heads[static_cast<std::size_t>(cc.j)].zmax);
   };
@@ -3341,7 +3360,11 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     // The next heads of the cells four ahead.
     if (k + 4 < order.size()) {
       const CellCursor& ahead = cells[static_cast<std::size_t>(order[k + 4].cell)];
-      if (ahead.j < ahead.end) __builtin_prefetch(&heads[static_cast<std::size_t>(ahead.j)]);
+      if (ahead.j < ahead.end) {
+        const PieceHead& next = heads[static_cast<std::size_t>(ahead.j)];
+        if (next.pt >= 0) __builtin_prefetch(&g.pts[static_cast<std::size_t>(next.pt) * 3]);
+        if (ahead.j + 1 < ahead.end) __builtin_prefetch(&next + 1);
+      }
     }
     CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
