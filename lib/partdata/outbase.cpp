@@ -2694,6 +2694,7 @@ struct CellCursor {
   int room;    // where the cell's bounds of those samples start in piece_room
 };
 std::vector<CellCursor> piece_cells;
+std::vector<int> piece_met;
 struct CellOrder {
   float top;
   int cell;
@@ -2972,12 +2973,20 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (*xa > *xb) std::swap(*xa, *xb);
     return true;
   };
-  // The sections of a facet whose offset box ob meets the segment.
-  auto section = [&](int id, const float* ob) {
+  // The facets whose offset box ob meets the segment, each once: their
+  // lines are asked for before their sections are taken.
+  std::vector<int>& met = piece_met;
+  met.clear();
+  auto meets = [&](int id, const float* ob) {
     double xa, xb;
-    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return true;
-    if (section_marks[static_cast<std::size_t>(id)] == mark) return true;
+    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return;
+    if (section_marks[static_cast<std::size_t>(id)] == mark) return;
     section_marks[static_cast<std::size_t>(id)] = mark;
+    __builtin_prefetch(&g.facets[static_cast<std::size_t>(id)]);
+    met.push_back(id);
+  };
+  // The sections of a facet.
+  auto section = [&](int id) {
     const CFacet& f = g.facets[static_cast<std::size_t>(id)];
     if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return true;
     float b[4];
@@ -2996,12 +3005,18 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       for (int cx = cx0; cx <= cx1; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
         for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
-          if (!section(t.ids[static_cast<std::size_t>(j)], &t.id_box[4 * static_cast<std::size_t>(j)])) return false;
+          meets(t.ids[static_cast<std::size_t>(j)], &t.id_box[4 * static_cast<std::size_t>(j)]);
         }
       }
     }
-    for (int id : t.always) {
-      if (!section(id, &t.obox[4 * static_cast<std::size_t>(id)])) return false;
+    for (int id : t.always) meets(id, &t.obox[4 * static_cast<std::size_t>(id)]);
+    for (std::size_t k = 0; k < met.size(); ++k) {
+      // The points of a facet two ahead, whose line has come.
+      if (k + 2 < met.size()) {
+        const int pt = g.facets[static_cast<std::size_t>(met[k + 2])].pt;
+        if (pt >= 0) __builtin_prefetch(&g.pts[static_cast<std::size_t>(pt) * 3]);
+      }
+      if (!section(met[k])) return false;
     }
   }
   std::vector<float>& h0 = piece_sections;
