@@ -523,6 +523,13 @@ struct EntryDisc {
   float cx, cy, rad;
 };
 
+// What gather reads of an entry that counts, side by side.
+struct EntryMark {
+  std::int64_t pairs;  // as CEntry
+  float e;
+  bool wild;
+};
+
 struct CFacet {
   int entry = 0;     // index into entries
   int pt = 0;        // first point in pts (-1: wild, read from the file)
@@ -599,6 +606,7 @@ struct Grid {
 
   std::vector<CEntry> entries;
   std::vector<EntryDisc> discs;  // of each entry
+  std::vector<EntryMark> emarks;  // of each entry
   // The large tables a query reads at random (see platform::LargeVector).
   platform::LargeVector<CFacet> facets;
   platform::LargeVector<float> pts;
@@ -957,8 +965,10 @@ void build_grid() {
   g.tol = 0.01f + 1.0e-5f * maxabs;
   build_entry_index(g);
   g.discs.resize(g.entries.size());
+  g.emarks.resize(g.entries.size());
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     const CEntry& ce = g.entries[i];
+    g.emarks[i] = {ce.pairs, ce.e, ce.wild};
     EntryDisc& d = g.discs[i];
     const float* bp = ce.box_plain;
     d.hx = (static_cast<double>(bp[1]) - bp[0]) / 2;
@@ -1384,8 +1394,8 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
       c = g.base[i];
       entry_window(q, &c);
     }
-    const CEntry& ce = g.entries[i];
     if (!counts) {
+      const CEntry& ce = g.entries[i];
       float box[4];
       if (rot) {
         query_box(ce.corners, ce.zraw, q.m, box);
@@ -1394,16 +1404,17 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
       }
       if (!entry_counts(c, box)) continue;
     }
+    const EntryMark& em = g.emarks[i];
     g.active[i] = stamp;
     g.marked.push_back(static_cast<int>(i));
     g.ctx[i] = c;
-    emax = std::max(emax, std::fabs(ce.e));
+    emax = std::max(emax, std::fabs(em.e));
     wmax = std::max(wmax, c.ext);
-    eamax = std::max(eamax, std::fabs(ce.e + q.a));
+    eamax = std::max(eamax, std::fabs(em.e + q.a));
     any = true;
     if (limits) {
-      if (ce.wild) return false;
-      pairs += ce.pairs;
+      if (em.wild) return false;
+      pairs += em.pairs;
     }
   }
   if (!any) return false;
