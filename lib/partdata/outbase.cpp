@@ -2988,9 +2988,22 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   // lines are asked for before their sections are taken.
   std::vector<int>& met = piece_met;
   met.clear();
+  // Whether the segment meets a box widened by del: the boxes' bounds in X
+  // and Y, then the segment's line, without a division. Its widening by
+  // far more than these sums can round keeps every box that clip keeps; a
+  // section of a facet taken for no need adds nothing.
+  const double seg_x0 = std::min(ax, bx), seg_x1 = std::max(ax, bx), seg_y0 = std::min(ay, by),
+               seg_y1 = std::max(ay, by);
+  const double line_x = -(by - ay), line_y = bx - ax, line_c = 2.0 * (line_x * ax + line_y * ay);
+  const double line_ax = std::fabs(line_x), line_ay = std::fabs(line_y);
+  const double wide = del * (1.0 + 1.0e-6) +
+                      1.0e-6 * (1.0 + std::max(std::max(std::fabs(ax), std::fabs(bx)), std::max(std::fabs(ay), std::fabs(by))));
   auto meets = [&](int id, const float* ob) {
-    double xa, xb;
-    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return;
+    const double X0 = ob[0] - wide, X1 = ob[1] + wide, Y0 = ob[2] - wide, Y1 = ob[3] + wide;
+    if (X0 > seg_x1 || X1 < seg_x0 || Y0 > seg_y1 || Y1 < seg_y0) return;
+    // Twice the distance of the box's centre from the line, and twice the
+    // reach of its half sides along the line's normal.
+    if (std::fabs(line_x * (X0 + X1) + line_y * (Y0 + Y1) - line_c) > line_ax * (X1 - X0) + line_ay * (Y1 - Y0)) return;
     if (section_marks[static_cast<std::size_t>(id)] == mark) return;
     section_marks[static_cast<std::size_t>(id)] = mark;
     __builtin_prefetch(&g.facets[static_cast<std::size_t>(id)]);
