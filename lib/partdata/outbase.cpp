@@ -523,6 +523,13 @@ struct EntryDisc {
   float cx, cy, rad;
 };
 
+// What gather reads of an entry that counts, side by side.
+struct EntryMark {
+  std::int64_t pairs;  // as CEntry
+  float e;
+  bool wild;
+};
+
 struct CFacet {
   int entry = 0;     // index into entries
   int pt = 0;        // first point in pts (-1: wild, read from the file)
@@ -599,6 +606,7 @@ struct Grid {
 
   std::vector<CEntry> entries;
   std::vector<EntryDisc> discs;  // of each entry
+  std::vector<EntryMark> emarks;  // of each entry
   // The large tables a query reads at random (see platform::LargeVector).
   platform::LargeVector<CFacet> facets;
   platform::LargeVector<float> pts;
@@ -957,8 +965,10 @@ void build_grid() {
   g.tol = 0.01f + 1.0e-5f * maxabs;
   build_entry_index(g);
   g.discs.resize(g.entries.size());
+  g.emarks.resize(g.entries.size());
   for (std::size_t i = 0; i < g.entries.size(); ++i) {
     const CEntry& ce = g.entries[i];
+    g.emarks[i] = {ce.pairs, ce.e, ce.wild};
     EntryDisc& d = g.discs[i];
     const float* bp = ce.box_plain;
     d.hx = (static_cast<double>(bp[1]) - bp[0]) / 2;
@@ -1384,8 +1394,8 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
       c = g.base[i];
       entry_window(q, &c);
     }
-    const CEntry& ce = g.entries[i];
     if (!counts) {
+      const CEntry& ce = g.entries[i];
       float box[4];
       if (rot) {
         query_box(ce.corners, ce.zraw, q.m, box);
@@ -1394,16 +1404,17 @@ bool gather(const Query& q, bool limits = false, bool in_order = true, bool poin
       }
       if (!entry_counts(c, box)) continue;
     }
+    const EntryMark& em = g.emarks[i];
     g.active[i] = stamp;
     g.marked.push_back(static_cast<int>(i));
     g.ctx[i] = c;
-    emax = std::max(emax, std::fabs(ce.e));
+    emax = std::max(emax, std::fabs(em.e));
     wmax = std::max(wmax, c.ext);
-    eamax = std::max(eamax, std::fabs(ce.e + q.a));
+    eamax = std::max(eamax, std::fabs(em.e + q.a));
     any = true;
     if (limits) {
-      if (ce.wild) return false;
-      pairs += ce.pairs;
+      if (em.wild) return false;
+      pairs += em.pairs;
     }
   }
   if (!any) return false;
@@ -2694,6 +2705,7 @@ struct CellCursor {
   int room;    // where the cell's bounds of those samples start in piece_room
 };
 std::vector<CellCursor> piece_cells;
+std::vector<int> piece_met;
 struct CellOrder {
   float top;
   int cell;
@@ -2887,6 +2899,29 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   }
   if (!(samples <= OB_MAX_EDGES)) return false;
 
+  // The cells of the facets' centres: a facet whose box meets the region
+  // of the windows has its centre within centre_reach of it.
+  const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
+  if (!g.centre_built) build_centre_cells(g);
+  const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
+               cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
+  const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
+  const auto& heads = g.centre_heads;
+  // Their first heads are asked for now: they come while the sections are
+  // taken.
+  if (centres_met) {
+    for (int cy = iy0; cy <= iy1; ++cy) {
+      for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
+        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
+        const int j = g.centre_start[cell], e = g.centre_start[cell + 1];
+        if (j >= e) continue;
+        __builtin_prefetch(&g.centre_cells[cell]);
+        __builtin_prefetch(&heads[static_cast<std::size_t>(j)]);
+        if (j + 1 < e) __builtin_prefetch(&heads[static_cast<std::size_t>(j) + 1]);
+      }
+    }
+  }
+
   const PieceRange piece_range(ya, yb, mi);
   const float fm = static_cast<float>(mi);
   // The samples, and beyond them room for a last block of four that no
@@ -2906,7 +2941,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   piece_seen.next_piece();
 
   // The segment in the calculation frame.
-  const double ma = q.m[0], mb = q.m[1], mc = q.m[3], md = q.m[4];
   double ax = x, ay = ya, bx = x, by = yb;
   if (rot) {
     const double det = ma * md - mb * mc;
@@ -2950,12 +2984,33 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     if (*xa > *xb) std::swap(*xa, *xb);
     return true;
   };
-  // The sections of a facet whose offset box ob meets the segment.
-  auto section = [&](int id, const float* ob) {
-    double xa, xb;
-    if (!clip(ob[2] - del, ob[3] + del, &xa, &xb) || xb < ob[0] - del || xa > ob[1] + del) return true;
-    if (section_marks[static_cast<std::size_t>(id)] == mark) return true;
+  // The facets whose offset box ob meets the segment, each once: their
+  // lines are asked for before their sections are taken.
+  std::vector<int>& met = piece_met;
+  met.clear();
+  // Whether the segment meets a box widened by del: the boxes' bounds in X
+  // and Y, then the segment's line, without a division. Its widening by
+  // far more than these sums can round keeps every box that clip keeps; a
+  // section of a facet taken for no need adds nothing.
+  const double seg_x0 = std::min(ax, bx), seg_x1 = std::max(ax, bx), seg_y0 = std::min(ay, by),
+               seg_y1 = std::max(ay, by);
+  const double line_x = -(by - ay), line_y = bx - ax, line_c = 2.0 * (line_x * ax + line_y * ay);
+  const double line_ax = std::fabs(line_x), line_ay = std::fabs(line_y);
+  const double wide = del * (1.0 + 1.0e-6) +
+                      1.0e-6 * (1.0 + std::max(std::max(std::fabs(ax), std::fabs(bx)), std::max(std::fabs(ay), std::fabs(by))));
+  auto meets = [&](int id, const float* ob) {
+    const double X0 = ob[0] - wide, X1 = ob[1] + wide, Y0 = ob[2] - wide, Y1 = ob[3] + wide;
+    if (X0 > seg_x1 || X1 < seg_x0 || Y0 > seg_y1 || Y1 < seg_y0) return;
+    // Twice the distance of the box's centre from the line, and twice the
+    // reach of its half sides along the line's normal.
+    if (std::fabs(line_x * (X0 + X1) + line_y * (Y0 + Y1) - line_c) > line_ax * (X1 - X0) + line_ay * (Y1 - Y0)) return;
+    if (section_marks[static_cast<std::size_t>(id)] == mark) return;
     section_marks[static_cast<std::size_t>(id)] = mark;
+    __builtin_prefetch(&g.facets[static_cast<std::size_t>(id)]);
+    met.push_back(id);
+  };
+  // The sections of a facet.
+  auto section = [&](int id) {
     const CFacet& f = g.facets[static_cast<std::size_t>(id)];
     if (g.active[static_cast<std::size_t>(f.entry)] != stamp) return true;
     float b[4];
@@ -2974,12 +3029,18 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
       for (int cx = cx0; cx <= cx1; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
         for (int j = t.start[cell]; j < t.start[cell + 1]; ++j) {
-          if (!section(t.ids[static_cast<std::size_t>(j)], &t.id_box[4 * static_cast<std::size_t>(j)])) return false;
+          meets(t.ids[static_cast<std::size_t>(j)], &t.id_box[4 * static_cast<std::size_t>(j)]);
         }
       }
     }
-    for (int id : t.always) {
-      if (!section(id, &t.obox[4 * static_cast<std::size_t>(id)])) return false;
+    for (int id : t.always) meets(id, &t.obox[4 * static_cast<std::size_t>(id)]);
+    for (std::size_t k = 0; k < met.size(); ++k) {
+      // The points of a facet two ahead, whose line has come.
+      if (k + 2 < met.size()) {
+        const int pt = g.facets[static_cast<std::size_t>(met[k + 2])].pt;
+        if (pt >= 0) __builtin_prefetch(&g.pts[static_cast<std::size_t>(pt) * 3]);
+      }
+      if (!section(met[k])) return false;
     }
   }
   std::vector<float>& h0 = piece_sections;
@@ -3193,15 +3254,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
                                 return !piece_seen.first_sight(sy, sz, ddx, rho) || sample(sy, sz, ddx, rho);
                               });
   };
-  if (!g.centre_built) build_centre_cells(g);
   for (const PieceHead& hd : g.always_heads) {
     if (!take(hd)) return false;
   }
-  // The cells of the facets' centres: a facet whose box meets the region
-  // of the windows has its centre within centre_reach of it.
-  const double crx = static_cast<double>(g.centre_reach) * (std::fabs(ma) + std::fabs(mb)),
-               cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
-  const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
   std::vector<CellCursor>& cells = piece_cells;
   std::vector<float>& room = piece_room;
   cells.clear();
@@ -3213,6 +3268,10 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
         const int j = g.centre_start[cell], e = g.centre_start[cell + 1];
         if (j >= e) continue;
         const CellHead& ch = g.centre_cells[cell];
+        // The first head's points, now that its line has come.
+        if (heads[static_cast<std::size_t>(j)].pt >= 0) {
+          __builtin_prefetch(&g.pts[static_cast<std::size_t>(heads[static_cast<std::size_t>(j)].pt) * 3]);
+        }
         CellCursor cc{ch.zmax, j, e, 0, mi, static_cast<int>(used)};
         // The union of the cell's boxes in the query frame.
         double xlo, xhi, ylo, yhi;
@@ -3307,7 +3366,6 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     }
     return false;
   };
-  const auto& heads = g.centre_heads;
   auto may_lift = [&](const CellCursor& cc) {
     return may_lift_from(cc, heads[static_cast<std::size_t>(cc.j)].zmax);
   };
@@ -3341,7 +3399,11 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
     // The next heads of the cells four ahead.
     if (k + 4 < order.size()) {
       const CellCursor& ahead = cells[static_cast<std::size_t>(order[k + 4].cell)];
-      if (ahead.j < ahead.end) __builtin_prefetch(&heads[static_cast<std::size_t>(ahead.j)]);
+      if (ahead.j < ahead.end) {
+        const PieceHead& next = heads[static_cast<std::size_t>(ahead.j)];
+        if (next.pt >= 0) __builtin_prefetch(&g.pts[static_cast<std::size_t>(next.pt) * 3]);
+        if (ahead.j + 1 < ahead.end) __builtin_prefetch(&next + 1);
+      }
     }
     CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     for (; cc.j < cc.end && may_lift(cc); ++cc.j) {
