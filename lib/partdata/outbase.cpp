@@ -2907,20 +2907,24 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
                cry = static_cast<double>(g.centre_reach) * (std::fabs(mc) + std::fabs(md));
   const bool centres_met = region_cells(q, rot, rx0 - crx, rx1 + crx, ry0 - cry, ry1 + cry, &ix0, &ix1, &iy0, &iy1);
   const auto& heads = g.centre_heads;
-  // Their first heads are asked for now: they come while the sections are
-  // taken.
-  if (centres_met) {
+  // Each of these cells that holds heads, those from j to e: visit(cell, j, e).
+  auto centre_cells = [&](auto&& visit) {
+    if (!centres_met) return;
     for (int cy = iy0; cy <= iy1; ++cy) {
       for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
         const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
         const int j = g.centre_start[cell], e = g.centre_start[cell + 1];
-        if (j >= e) continue;
-        __builtin_prefetch(&g.centre_cells[cell]);
-        __builtin_prefetch(&heads[static_cast<std::size_t>(j)]);
-        if (j + 1 < e) __builtin_prefetch(&heads[static_cast<std::size_t>(j) + 1]);
+        if (j < e) visit(cell, j, e);
       }
     }
-  }
+  };
+  // Their first heads are asked for now: they come while the sections are
+  // taken.
+  centre_cells([&](std::size_t cell, int j, int e) {
+    __builtin_prefetch(&g.centre_cells[cell]);
+    __builtin_prefetch(&heads[static_cast<std::size_t>(j)]);
+    if (j + 1 < e) __builtin_prefetch(&heads[static_cast<std::size_t>(j) + 1]);
+  });
 
   const PieceRange piece_range(ya, yb, mi);
   const float fm = static_cast<float>(mi);
@@ -2996,8 +3000,8 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
                seg_y1 = std::max(ay, by);
   const double line_x = -(by - ay), line_y = bx - ax, line_c = 2.0 * (line_x * ax + line_y * ay);
   const double line_ax = std::fabs(line_x), line_ay = std::fabs(line_y);
-  const double wide = del * (1.0 + 1.0e-6) +
-                      1.0e-6 * (1.0 + std::max(std::max(std::fabs(ax), std::fabs(bx)), std::max(std::fabs(ay), std::fabs(by))));
+  const double seg_abs = std::max(std::max(std::fabs(ax), std::fabs(bx)), std::max(std::fabs(ay), std::fabs(by)));
+  const double wide = del * (1.0 + 1.0e-6) + 1.0e-6 * (1.0 + seg_abs);
   auto meets = [&](int id, const float* ob) {
     const double X0 = ob[0] - wide, X1 = ob[1] + wide, Y0 = ob[2] - wide, Y1 = ob[3] + wide;
     if (X0 > seg_x1 || X1 < seg_x0 || Y0 > seg_y1 || Y1 < seg_y0) return;
@@ -3261,83 +3265,76 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   std::vector<float>& room = piece_room;
   cells.clear();
   std::size_t used = 0;
-  if (centres_met) {
-    for (int cy = iy0; cy <= iy1; ++cy) {
-      for (int cx = g.row_lo[static_cast<std::size_t>(cy)]; cx <= g.row_hi[static_cast<std::size_t>(cy)]; ++cx) {
-        const std::size_t cell = static_cast<std::size_t>(cy) * g.nx + cx;
-        const int j = g.centre_start[cell], e = g.centre_start[cell + 1];
-        if (j >= e) continue;
-        const CellHead& ch = g.centre_cells[cell];
-        // The first head's points, now that its line has come.
-        if (heads[static_cast<std::size_t>(j)].pt >= 0) {
-          __builtin_prefetch(&g.pts[static_cast<std::size_t>(heads[static_cast<std::size_t>(j)].pt) * 3]);
-        }
-        CellCursor cc{ch.zmax, j, e, 0, mi, static_cast<int>(used)};
-        // The union of the cell's boxes in the query frame.
-        double xlo, xhi, ylo, yhi;
-        {
-          const double X0 = static_cast<double>(ch.box[0]) - tol, X1 = static_cast<double>(ch.box[1]) + tol;
-          const double Y0 = static_cast<double>(ch.box[2]) - tol, Y1 = static_cast<double>(ch.box[3]) + tol;
-          if (rot) {
-            xlo = std::min(ma * X0, ma * X1) + std::min(mb * Y0, mb * Y1);
-            xhi = std::max(ma * X0, ma * X1) + std::max(mb * Y0, mb * Y1);
-            ylo = std::min(mc * X0, mc * X1) + std::min(md * Y0, md * Y1);
-            yhi = std::max(mc * X0, mc * X1) + std::max(md * Y0, md * Y1);
-          } else {
-            xlo = X0;
-            xhi = X1;
-            ylo = Y0;
-            yhi = Y1;
-          }
-          piece_range(ylo - reach_max, yhi + reach_max, &cc.u0, &cc.u1);
-        }
-        if (cc.u0 > cc.u1) continue;
-        const double dx = std::max(0.0, std::max(xlo - x, x - xhi));
-        const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1) + 3;
-        if (room.size() < need) room.resize(2 * need);
-        bool any = false;
-        int u = cc.u0;
+  centre_cells([&](std::size_t cell, int j, int e) {
+    const CellHead& ch = g.centre_cells[cell];
+    // The first head's points, now that its line has come.
+    if (heads[static_cast<std::size_t>(j)].pt >= 0) {
+      __builtin_prefetch(&g.pts[static_cast<std::size_t>(heads[static_cast<std::size_t>(j)].pt) * 3]);
+    }
+    CellCursor cc{ch.zmax, j, e, 0, mi, static_cast<int>(used)};
+    // The union of the cell's boxes in the query frame.
+    double xlo, xhi, ylo, yhi;
+    {
+      const double X0 = static_cast<double>(ch.box[0]) - tol, X1 = static_cast<double>(ch.box[1]) + tol;
+      const double Y0 = static_cast<double>(ch.box[2]) - tol, Y1 = static_cast<double>(ch.box[3]) + tol;
+      if (rot) {
+        xlo = std::min(ma * X0, ma * X1) + std::min(mb * Y0, mb * Y1);
+        xhi = std::max(ma * X0, ma * X1) + std::max(mb * Y0, mb * Y1);
+        ylo = std::min(mc * X0, mc * X1) + std::min(md * Y0, md * Y1);
+        yhi = std::max(mc * X0, mc * X1) + std::max(md * Y0, md * Y1);
+      } else {
+        xlo = X0;
+        xhi = X1;
+        ylo = Y0;
+        yhi = Y1;
+      }
+      piece_range(ylo - reach_max, yhi + reach_max, &cc.u0, &cc.u1);
+    }
+    if (cc.u0 > cc.u1) return;
+    const double dx = std::max(0.0, std::max(xlo - x, x - xhi));
+    const std::size_t need = used + static_cast<std::size_t>(cc.u1 - cc.u0 + 1) + 3;
+    if (room.size() < need) room.resize(2 * need);
+    bool any = false;
+    int u = cc.u0;
 #if defined(__SSE2__)
-        {
-          // Four samples at a time in floats, each distance taken a little
-          // short and each cut raised beyond the floats' roundings (as the
-          // lift test of a facet): a bound at least the one below.
-          const float flo = float_below(ylo), fhi = float_above(yhi);
-          const __m128 lo = _mm_set1_ps(flo), hi = _mm_set1_ps(fhi), zero = _mm_setzero_ps(),
-                       dx2 = _mm_set1_ps(static_cast<float>(dx * dx)), shorter = _mm_set1_ps(1.0f - 1.0e-6f),
-                       reach2 = _mm_set1_ps(reach2_f), pp = _mm_set1_ps(rho_pp), vrr = _mm_set1_ps(q.r),
-                       vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(cell_cut), scale = _mm_set1_ps(1.000001f),
-                       add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
-          for (; u <= cc.u1; u += 4) {
-            const __m128 y = _mm_loadu_ps(yu.data() + u);
-            const __m128 dy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, y), _mm_sub_ps(y, hi)), zero);
-            const __m128 d2 = _mm_mul_ps(_mm_add_ps(dx2, _mm_mul_ps(dy, dy)), shorter);
-            const __m128 in = _mm_andnot_ps(lanes_past(u, cc.u1), _mm_cmplt_ps(d2, reach2));
-            const __m128 cut = cand_cut4(torus, d2, pp, vrr, vrr2, vcut);
-            const __m128 root = _mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_max_ps(cut, zero)), scale), add);
-            _mm_storeu_ps(&room[used + static_cast<std::size_t>(u - cc.u0)],
-                          _mm_or_ps(_mm_and_ps(in, root), _mm_andnot_ps(in, out)));
-            any = any || _mm_movemask_ps(in) != 0;
-          }
-        }
-#endif
-        for (; u <= cc.u1; ++u) {
-          const double y = yu[static_cast<std::size_t>(u)];
-          const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
-          float b = -kInf;  // out of reach
-          if (dx * dx + dy * dy < reach_max * reach_max) {
-            b = up_root(std::max(0.0, cand_cut(rho_max, q.r, dx, dy)));
-            any = true;
-          }
-          room[used + static_cast<std::size_t>(u - cc.u0)] = b;
-        }
-        for (std::size_t k = need - 3; k < need; ++k) room[k] = -kInf;
-        if (!any) continue;
-        used = need;
-        cells.push_back(cc);
+    {
+      // Four samples at a time in floats, each distance taken a little
+      // short and each cut raised beyond the floats' roundings (as the
+      // lift test of a facet): a bound at least the one below.
+      const float flo = float_below(ylo), fhi = float_above(yhi);
+      const __m128 lo = _mm_set1_ps(flo), hi = _mm_set1_ps(fhi), zero = _mm_setzero_ps(),
+                   dx2 = _mm_set1_ps(static_cast<float>(dx * dx)), shorter = _mm_set1_ps(1.0f - 1.0e-6f),
+                   reach2 = _mm_set1_ps(reach2_f), pp = _mm_set1_ps(rho_pp), vrr = _mm_set1_ps(q.r),
+                   vrr2 = _mm_set1_ps(rr2_f), vcut = _mm_set1_ps(cell_cut), scale = _mm_set1_ps(1.000001f),
+                   add = _mm_set1_ps(1.0e-6f), out = _mm_set1_ps(-kInf);
+      for (; u <= cc.u1; u += 4) {
+        const __m128 y = _mm_loadu_ps(yu.data() + u);
+        const __m128 dy = _mm_max_ps(_mm_max_ps(_mm_sub_ps(lo, y), _mm_sub_ps(y, hi)), zero);
+        const __m128 d2 = _mm_mul_ps(_mm_add_ps(dx2, _mm_mul_ps(dy, dy)), shorter);
+        const __m128 in = _mm_andnot_ps(lanes_past(u, cc.u1), _mm_cmplt_ps(d2, reach2));
+        const __m128 cut = cand_cut4(torus, d2, pp, vrr, vrr2, vcut);
+        const __m128 root = _mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(_mm_max_ps(cut, zero)), scale), add);
+        _mm_storeu_ps(&room[used + static_cast<std::size_t>(u - cc.u0)],
+                      _mm_or_ps(_mm_and_ps(in, root), _mm_andnot_ps(in, out)));
+        any = any || _mm_movemask_ps(in) != 0;
       }
     }
-  }
+#endif
+    for (; u <= cc.u1; ++u) {
+      const double y = yu[static_cast<std::size_t>(u)];
+      const double dy = std::max(0.0, std::max(ylo - y, y - yhi));
+      float b = -kInf;  // out of reach
+      if (dx * dx + dy * dy < reach_max * reach_max) {
+        b = up_root(std::max(0.0, cand_cut(rho_max, q.r, dx, dy)));
+        any = true;
+      }
+      room[used + static_cast<std::size_t>(u - cc.u0)] = b;
+    }
+    for (std::size_t k = need - 3; k < need; ++k) room[k] = -kInf;
+    if (!any) return;
+    used = need;
+    cells.push_back(cc);
+  });
   // The cells with the highest facets first.
   std::vector<CellOrder>& order = piece_order;
   order.clear();
