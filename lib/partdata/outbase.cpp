@@ -2994,8 +2994,9 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   met.clear();
   // Whether the segment meets a box widened by del: the boxes' bounds in X
   // and Y, then the segment's line, without a division. Its widening by
-  // far more than these sums can round keeps every box that clip keeps; a
-  // section of a facet taken for no need adds nothing.
+  // far more than these sums can round keeps every box that the segment
+  // clipped to the box's band would meet; a section of a facet taken for no
+  // need adds nothing.
   const double seg_x0 = std::min(ax, bx), seg_x1 = std::max(ax, bx), seg_y0 = std::min(ay, by),
                seg_y1 = std::max(ay, by);
   const double line_x = -(by - ay), line_y = bx - ax, line_c = 2.0 * (line_x * ax + line_y * ay);
@@ -3369,21 +3370,12 @@ bool piece_fast(const Query& q, float ya, float yb, int mi, float* h) {
   auto take_ref = [&](const CellCursor& cc) {
     return take(heads[static_cast<std::size_t>(cc.j)]);
   };
-  // Asks for the cache lines of a cell's first heads ahead of their use.
-  auto ask = [&](std::size_t k) {
-    if (k >= order.size()) return;
-    const CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
-    const char* a = reinterpret_cast<const char*>(&heads[static_cast<std::size_t>(cc.j)]);
-    __builtin_prefetch(a);
-    __builtin_prefetch(a + 64);
-  };
   // The highest facet of every cell first, then each cell down to where its
   // next facet cannot lift a height.
   // A cell whose next facet cannot lift a height stays so: the heights only
   // rise. Its top is the height of its first facet.
-  for (std::size_t k = 0; k < 4; ++k) ask(k);
+  // (The cells' first two heads were asked for before the sections.)
   for (std::size_t k = 0; k < order.size(); ++k) {
-    ask(k + 4);
     CellCursor& cc = cells[static_cast<std::size_t>(order[k].cell)];
     if (!may_lift_from(cc, cc.top)) {
       cc.j = cc.end;
